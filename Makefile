@@ -1,0 +1,45 @@
+# The two commands of the README: `make test` and `make demo`. Both install what is missing first.
+BUILD      ?= build
+ASAN_BUILD ?= build-asan
+FUZZ_BUILD ?= build-fuzz
+JOBS       ?= $(shell nproc)
+CMAKE_FLAGS ?=
+
+.PHONY: all deps configure build test test-fast test-sanitize demo bench fuzz clean
+
+all: build
+
+deps:
+	@scripts/install-deps
+
+configure: deps
+	cmake -S . -B $(BUILD) -G Ninja -DBRONTAVEL_WERROR=ON $(CMAKE_FLAGS)
+
+build: configure
+	cmake --build $(BUILD) -j $(JOBS)
+
+# The full check: the release build, then the same tests under ASan and UBSan.
+test: test-fast test-sanitize
+
+test-fast: build
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
+
+test-sanitize: deps
+	cmake -S . -B $(ASAN_BUILD) -G Ninja -DBRONTAVEL_WERROR=ON -DBRONTAVEL_SANITIZE=ON \
+	  -DBRONTAVEL_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug $(CMAKE_FLAGS)
+	cmake --build $(ASAN_BUILD) -j $(JOBS)
+	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j $(JOBS) --timeout 900
+
+demo: build
+	scripts/make-demo $(BUILD)
+
+bench: build
+	scripts/run-benchmarks $(BUILD)
+
+# libFuzzer builds of every fuzz target (clang), for longer fuzzing sessions by hand.
+fuzz: deps
+	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DBRONTAVEL_FUZZ=ON -DBRONTAVEL_BENCH=OFF
+	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+
+clean:
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

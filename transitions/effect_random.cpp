@@ -1,0 +1,20 @@
+#include "transitions/effect_random.h"
+
+#include <chrono>
+
+namespace {
+uint32_t g_state = 1;
+const auto g_processStart = std::chrono::steady_clock::now();
+}  // namespace
+
+int EffectRand() {
+  g_state = g_state * 214013u + 2531011u;
+  return static_cast<int>((g_state >> 16) & 32767u);
+}
+
+void EffectSeed(uint32_t seed) { g_state = seed; }
+
+uint32_t EffectClockMs() {
+  auto elapsed = std::chrono::steady_clock::now() - g_processStart;
+  return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
+}
