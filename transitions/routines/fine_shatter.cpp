@@ -1,12 +1,85 @@
-#include "transitions/transition_routines.h"
+// The old picture breaks into 2 x 2 pieces that fall and scatter, uncovering the new picture.
 
-// Placeholder until the routine is written: shows the coming picture.
 #include <cstring>
 
+#include "transitions/effect_random.h"
+#include "transitions/routines/pixels_shatter_fall.h"
+#include "transitions/routines/pixels_stage.h"
+#include "transitions/transition_routines.h"
+
+namespace {
+
+PixelStage g_stage;
+ShatterFall g_fall;
+
+void Begin(const EffectCallBlock* block) {
+  g_fall.Release();
+  // Below 4 columns a piece pushed to u = 2 would land left of the stage.
+  if (!TakePixelStage(block, &g_stage, 2) || g_stage.width < 4) return;
+  EffectSeed(EffectClockMs());
+  g_fall.Build(g_stage.Pixels() / 4, g_stage.width, g_stage.height);
+}
+
+void CopyPixel(const uint8_t* from, uint8_t* to) {
+  to[0] = from[0];
+  to[1] = from[1];
+  to[2] = from[2];
+}
+
+void Frame(const EffectCallBlock* block) {
+  if (!g_fall.Ready()) {
+    ShowComingPicture(block);
+    return;
+  }
+  if (block->frame == 0) {
+    std::memcpy(g_stage.framePixels, g_stage.oldPixels, g_stage.Bytes());
+    return;
+  }
+  std::memcpy(g_stage.framePixels, g_stage.newPixels, g_stage.Bytes());
+  const int32_t g = ShatterPull(block->frame, block->frames);
+  const int32_t w = g_stage.width;
+  const int32_t h = g_stage.height;
+  const size_t stride = g_stage.RowBytes();
+  // Screen row n from the top is buffer row h - 1 - n.
+  auto offset = [&](int32_t screenRow, int32_t column) {
+    return static_cast<size_t>(h - 1 - screenRow) * stride + static_cast<size_t>(column) * 3;
+  };
+  uint8_t* frame = g_stage.framePixels;
+  for (int32_t a = 0; a < h / 2; ++a) {
+    for (int32_t b = 0; b < w / 2; ++b) {
+      const size_t k = static_cast<size_t>(a) * (w / 2) + b;
+      const int32_t r = 2 * a + ShatterShift(g_fall.Y(k), g);
+      if (r < 0 || r >= h - 1) continue;
+      int32_t u = 2 * b + ShatterShift(g_fall.X(k) - w, g);
+      if (u < 0 || u >= w - 1) continue;
+      if (u <= 2) u = 2;
+      const uint8_t* top = g_stage.oldPixels + offset(2 * a, w - 2 * b - 2);
+      const uint8_t* bottom = top - stride;
+      uint8_t* toTop = frame + offset(r, w - u - 2);
+      uint8_t* toBottom = toTop - stride;
+      CopyPixel(top, toTop);
+      CopyPixel(top + 3, toTop + 3);
+      CopyPixel(bottom, toBottom);
+      CopyPixel(bottom + 3, toBottom + 3);
+    }
+  }
+}
+
+}  // namespace
+
 int32_t FineShatterTransition(uint32_t phase, EffectCallBlock* block) {
-  if (phase == EFFECT_FRAME && block->framePixels && block->newPixels) {
-    std::memcpy(block->framePixels, block->newPixels,
-                static_cast<size_t>(block->width) * block->height * 3);
+  switch (phase) {
+    case EFFECT_BEGIN:
+      Begin(block);
+      break;
+    case EFFECT_FRAME:
+      Frame(block);
+      break;
+    case EFFECT_END:
+      g_fall.Release();
+      break;
+    default:
+      break;
   }
   return 0;
 }

@@ -1,12 +1,25 @@
-#include "transitions/transition_routines.h"
+// The old picture breaks into blocks that gather toward the centre lines over the new picture,
+// shaking as they go.
 
-// Placeholder until the routine is written: shows the coming picture.
 #include <cstring>
 
+#include "transitions/routines/pixels_block_side.h"
+#include "transitions/routines/pixels_gathered_blocks.h"
+#include "transitions/routines/pixels_stage.h"
+#include "transitions/transition_routines.h"
+
 int32_t ImplodeTransition(uint32_t phase, EffectCallBlock* block) {
-  if (phase == EFFECT_FRAME && block->framePixels && block->newPixels) {
-    std::memcpy(block->framePixels, block->newPixels,
-                static_cast<size_t>(block->width) * block->height * 3);
+  if (phase != EFFECT_FRAME) return 0;
+  PixelStage stage;
+  if (!TakePixelStage(block, &stage)) return 0;
+  const int32_t p = FramePercent(block);
+  if (p == 0) {
+    std::memcpy(stage.framePixels, stage.oldPixels, stage.Bytes());
+    return 0;
   }
+  std::memcpy(stage.framePixels, stage.newPixels, stage.Bytes());
+  if (p >= 100) return 0;
+  const int32_t side = BlockSideDividing(block->parameter, stage.width, stage.height);
+  DrawGatheredBlocks(stage, stage.oldPixels, side, 100 - p, 100);
   return 0;
 }

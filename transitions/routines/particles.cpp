@@ -1,12 +1,115 @@
+// The picture breaks into 2 x 2 particles that fly out and come back on black; each particle
+// changes from the old to the new picture at its own moment.
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "transitions/effect_random.h"
+#include "transitions/routines/pixels_stage.h"
 #include "transitions/transition_routines.h"
 
-// Placeholder until the routine is written: shows the coming picture.
-#include <cstring>
+namespace {
+
+PixelStage g_stage;
+int32_t g_blockColumns = 0;
+int32_t g_blockRows = 0;
+// Per 2 x 2 block, row by row from the bottom left.
+std::unique_ptr<uint8_t[]> g_thresholds;
+std::unique_ptr<int32_t[]> g_dx;
+std::unique_ptr<int32_t[]> g_dy;
+
+void Release() {
+  g_thresholds.reset();
+  g_dx.reset();
+  g_dy.reset();
+}
+
+// A flight offset along one axis for a block at position j from the centre, for a side of n.
+int32_t FlightOffset(int32_t j, int32_t n) {
+  const int32_t ex = EffectRand() % (n / 2) - n / 4;
+  if (j > ex) return -(EffectRand() % (n / 2 + ex));
+  if (j < ex) return EffectRand() % (n / 2 - ex);
+  return 0;
+}
+
+void Begin(const EffectCallBlock* block) {
+  Release();
+  if (!TakePixelStage(block, &g_stage, 2)) return;
+  EffectSeed(EffectClockMs());
+  const int32_t w = g_stage.width;
+  const int32_t h = g_stage.height;
+  g_blockColumns = w / 2;
+  g_blockRows = h / 2;
+  const size_t count = static_cast<size_t>(g_blockColumns) * static_cast<size_t>(g_blockRows);
+  std::unique_ptr<uint8_t[]> thresholds(new (std::nothrow) uint8_t[count]);
+  std::unique_ptr<int32_t[]> dx(new (std::nothrow) int32_t[count]);
+  std::unique_ptr<int32_t[]> dy(new (std::nothrow) int32_t[count]);
+  if (!thresholds || !dx || !dy) return;
+  for (size_t k = 0; k < count; ++k) thresholds[k] = static_cast<uint8_t>(EffectRand() % 255 + 1);
+  size_t k = 0;
+  for (int32_t i = -h / 2; i < h / 2; i += 2) {
+    for (int32_t j = -w / 2; j < w / 2; j += 2, ++k) {
+      dx[k] = FlightOffset(j, w);
+      dy[k] = FlightOffset(i, h);
+    }
+  }
+  g_thresholds = std::move(thresholds);
+  g_dx = std::move(dx);
+  g_dy = std::move(dy);
+}
+
+// The eased progress: linear at both ends, slowed around the middle.
+double EasedProgress(double x) {
+  const double third = 0.3f;
+  const double bend = 2.4f;
+  if (x <= 0.3 || x >= 0.7) return x;
+  if (x < 0.5) return x - bend * ((x - third) * (x - third));
+  const double y = 1 - x;
+  return 1 - (y - bend * ((y - third) * (y - third)));
+}
+
+void Frame(const EffectCallBlock* block) {
+  if (!g_thresholds) {
+    ShowComingPicture(block);
+    return;
+  }
+  std::memset(g_stage.framePixels, 0, g_stage.Bytes());
+  const double x = FrameProgress(block);
+  const double g = EasedProgress(x);
+  const int32_t o = static_cast<int32_t>(2000 * (0.5 - std::fabs(g - 0.5)));
+  const int32_t th = static_cast<int32_t>(x * 256);
+  const size_t stride = g_stage.RowBytes();
+  size_t k = 0;
+  for (int32_t a = 0; a < g_blockRows; ++a) {
+    for (int32_t b = 0; b < g_blockColumns; ++b, ++k) {
+      const uint8_t* pixels = th < g_thresholds[k] ? g_stage.oldPixels : g_stage.newPixels;
+      const size_t from = static_cast<size_t>(2 * a) * stride + static_cast<size_t>(2 * b) * 3;
+      const int32_t row = 2 * a + ((o * g_dy[k]) >> 10);
+      const int32_t column = 2 * b + ((o * g_dx[k]) >> 10);
+      const size_t to = static_cast<size_t>(row) * stride + static_cast<size_t>(column) * 3;
+      std::memcpy(g_stage.framePixels + to, pixels + from, 6);
+      std::memcpy(g_stage.framePixels + to + stride, pixels + from + stride, 6);
+    }
+  }
+}
+
+}  // namespace
 
 int32_t ParticlesTransition(uint32_t phase, EffectCallBlock* block) {
-  if (phase == EFFECT_FRAME && block->framePixels && block->newPixels) {
-    std::memcpy(block->framePixels, block->newPixels,
-                static_cast<size_t>(block->width) * block->height * 3);
+  switch (phase) {
+    case EFFECT_BEGIN:
+      Begin(block);
+      break;
+    case EFFECT_FRAME:
+      Frame(block);
+      break;
+    case EFFECT_END:
+      Release();
+      break;
+    default:
+      break;
   }
   return 0;
 }
