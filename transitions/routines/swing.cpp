@@ -1,12 +1,148 @@
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <new>
+
+#include "transitions/routines/perspective_frame.h"
+#include "transitions/routines/perspective_span.h"
 #include "transitions/transition_routines.h"
 
-// Placeholder until the routine is written: shows the coming picture.
-#include <cstring>
+// The old picture is a flap hinged at one stage edge that swings away from the viewer over the
+// new picture. Flaps hinged at the left or right edge are drawn column by column through a table
+// of per-column plans built at Begin; flaps hinged at the top or bottom edge row by row.
+namespace {
+
+using perspective::ColumnPlan;
+using perspective::MakeSpan;
+
+struct SwingState {
+  std::unique_ptr<ColumnPlan[]> plans;
+  int32_t width = 0;
+  int32_t height = 0;
+};
+
+SwingState g_swing;
+
+struct SwingPose {
+  int32_t cw = 0;  // projected width of a flap hinged at a side edge
+  int32_t ch = 0;  // projected height of a flap hinged at the top or bottom edge
+  int32_t l = 0;   // rows the free side edge is shorter by at each end
+  int32_t halfNarrowing = 0;  // mw / 2: columns the free top or bottom edge is narrower by
+};
+
+SwingPose PoseAt(double x, int32_t w, int32_t h) {
+  const double phi = x * 1.5707963;
+  const int64_t e = (3 * static_cast<int64_t>(w)) / 2;
+  SwingPose pose;
+  pose.cw = static_cast<int32_t>(w * std::cos(phi));
+  pose.ch = static_cast<int32_t>(h * std::cos(phi));
+  const int64_t fh = (e * h) / (static_cast<int64_t>(w * std::sin(phi)) + e);
+  pose.l = static_cast<int32_t>((h - fh) / 2);
+  const int64_t fw = (e * w) / (static_cast<int64_t>(h * std::sin(phi)) + e);
+  pose.halfNarrowing = static_cast<int32_t>((w - fw) / 2);
+  return pose;
+}
+
+// Column plan of a flap column showing old column sourceColumn with margin rows at both ends.
+ColumnPlan FlapColumn(int32_t sourceColumn, int32_t margin, int32_t h) {
+  ColumnPlan plan;
+  plan.sourceColumn = sourceColumn;
+  plan.span = MakeSpan(margin, h - 1 - margin, 0, 1, h, h - 2 * margin, h - 1);
+  return plan;
+}
+
+void DrawSideHinged(const EffectCallBlock& block, const SwingPose& pose) {
+  const int32_t w = block.width;
+  const int32_t h = block.height;
+  ColumnPlan* plans = g_swing.plans.get();
+  const int32_t cw = pose.cw < 0 ? 0 : (pose.cw > w ? w : pose.cw);
+  const int64_t l = pose.l;
+  for (int32_t q = 0; q < w; ++q) plans[q] = ColumnPlan{};
+  if (block.direction == 4) {
+    // Hinge at the right edge: the flap covers the right cw columns.
+    for (int32_t q = w - cw; q < w; ++q) {
+      const int32_t source = static_cast<int32_t>((static_cast<int64_t>(w) * (q - w + cw)) / cw);
+      const int32_t margin = static_cast<int32_t>(((w - q) * l) / cw);
+      plans[q] = FlapColumn(source, margin, h);
+    }
+  } else {
+    // Hinge at the left edge: the flap covers the left cw columns.
+    for (int32_t j = 0; j < cw; ++j) {
+      const int32_t source = static_cast<int32_t>((static_cast<int64_t>(j) * w) / cw);
+      const int32_t margin = static_cast<int32_t>((j * l) / cw);
+      plans[j] = FlapColumn(source, margin, h);
+    }
+  }
+  perspective::DrawColumns(block.framePixels, block.oldPixels, block.newPixels, w, h, plans);
+}
+
+void DrawFlapRow(const EffectCallBlock& block, int32_t frameRow, int32_t j, int32_t ch,
+                 int32_t side) {
+  const int32_t w = block.width;
+  const int32_t h = block.height;
+  const size_t stride = static_cast<size_t>(w) * 3;
+  const int32_t sourceRow = static_cast<int32_t>((static_cast<int64_t>(j) * h) / ch);
+  const auto span = MakeSpan(side, w - 1 - side, 0, 1, w, w - 2 * side, w - 1);
+  perspective::DrawRow(block.framePixels + frameRow * stride, block.oldPixels + sourceRow * stride,
+                       block.newPixels + frameRow * stride, w, span);
+}
+
+void DrawEdgeHinged(const EffectCallBlock& block, const SwingPose& pose) {
+  const int32_t w = block.width;
+  const int32_t h = block.height;
+  const size_t stride = static_cast<size_t>(w) * 3;
+  const int32_t ch = pose.ch < 0 ? 0 : (pose.ch > h ? h : pose.ch);
+  const int64_t half = pose.halfNarrowing;
+  if (block.direction == 1) {
+    // Hinge at the top edge: the flap covers the top ch rows, its free edge at the bottom.
+    std::memcpy(block.framePixels, block.newPixels, static_cast<size_t>(h - ch) * stride);
+    for (int32_t j = 0; j < ch; ++j)
+      DrawFlapRow(block, h - ch + j, j, ch, static_cast<int32_t>((half * (ch - j)) / ch));
+  } else {
+    // Hinge at the bottom edge: the flap covers the bottom ch rows.
+    for (int32_t j = 0; j < ch; ++j)
+      DrawFlapRow(block, j, j, ch, static_cast<int32_t>((j * half) / ch));
+    std::memcpy(block.framePixels + ch * stride, block.newPixels + ch * stride,
+                static_cast<size_t>(h - ch) * stride);
+  }
+}
+
+}  // namespace
 
 int32_t SwingTransition(uint32_t phase, EffectCallBlock* block) {
-  if (phase == EFFECT_FRAME && block->framePixels && block->newPixels) {
-    std::memcpy(block->framePixels, block->newPixels,
-                static_cast<size_t>(block->width) * block->height * 3);
+  if (phase == EFFECT_BEGIN) {
+    g_swing = SwingState{};
+    if (!block || block->width <= 0 || block->height <= 0) return 0;
+    g_swing.plans.reset(new (std::nothrow) ColumnPlan[static_cast<size_t>(block->width)]);
+    if (g_swing.plans) {
+      g_swing.width = block->width;
+      g_swing.height = block->height;
+    }
+    return 0;
   }
+  if (phase == EFFECT_END) {
+    g_swing = SwingState{};
+    return 0;
+  }
+  if (phase != EFFECT_FRAME || !perspective::CanDraw(block)) return 0;
+
+  const bool prepared = g_swing.plans && g_swing.width == block->width &&
+                        g_swing.height == block->height;
+  const bool known = block->direction == 1 || block->direction == 4 || block->direction == 16 ||
+                     block->direction == 64;
+  if (!prepared || !known || block->frames <= 0 || block->frame >= block->frames) {
+    perspective::ShowNew(*block);
+    return 0;
+  }
+  if (block->frame <= 0) {
+    perspective::ShowOld(*block);
+    return 0;
+  }
+  const double x = static_cast<double>(block->frame) / static_cast<double>(block->frames);
+  const SwingPose pose = PoseAt(x, block->width, block->height);
+  if (block->direction == 4 || block->direction == 64)
+    DrawSideHinged(*block, pose);
+  else
+    DrawEdgeHinged(*block, pose);
   return 0;
 }
