@@ -1,8 +1,241 @@
+// brontavel info: what a film executable (or a bare film description) holds, read with the
+// player's own code.
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <random>
+#include <string>
+#include <system_error>
+#include <vector>
 
+#include "app/embedded_film.h"
+#include "app/media_offsets.h"
+#include "film/caption_layout.h"
+#include "film/film_document.h"
+#include "platform/structured_storage.h"
+#include "tools/code_page_text.h"
 #include "tools/commands.h"
+#include "tools/effect_names.h"
 
-int RunInfoCommand(int, char**) {
-  std::fprintf(stderr, "brontavel info: not built yet\n");
+using nlohmann::json;
+
+namespace {
+
+int Fail(const std::string& message) {
+  std::fprintf(stderr, "brontavel info: %s\n", message.c_str());
   return 1;
+}
+
+const char* KindName(int kind) {
+  switch (kind) {
+    case KIND_PICTURE: return "picture";
+    case KIND_VIDEO: return "video";
+    case KIND_PRESENTATION: return "presentation";
+    default: return "unknown kind";
+  }
+}
+
+const char* SoundModeName(int mode) {
+  switch (mode) {
+    case SOUND_KEEP: return "keep the current sound";
+    case SOUND_STOP: return "stop the current sound";
+    case SOUND_CD_TRACK: return "play the CD track";
+    case SOUND_FILE: return "play the sound file";
+    default: return "no such sound mode";
+  }
+}
+
+const char* AdvanceName(int mode) {
+  return mode == ADVANCE_TIMED ? "timed" : mode == ADVANCE_MANUAL ? "manual" : "unknown";
+}
+
+const char* AlignName(int align) {
+  return align == caption_layout::kAlignLeft ? "left" : align == caption_layout::kAlignRight ? "right" : "centred";
+}
+
+std::string ColorText(std::int32_t colorRef) {
+  char text[8];
+  unsigned bits = static_cast<unsigned>(colorRef);
+  std::snprintf(text, sizeof text, "#%02X%02X%02X", bits & 0xFF, (bits >> 8) & 0xFF, (bits >> 16) & 0xFF);
+  return text;
+}
+
+// Stored text shown readably: control characters escaped, the code page turned into UTF-8.
+std::string Quoted(const std::string& utf8) {
+  std::string out = "\"";
+  for (unsigned char c : utf8) {
+    if (c == '\r') out += "\\r";
+    else if (c == '\n') out += "\\n";
+    else if (c == '"' || c == '\\') out += std::string("\\") + static_cast<char>(c);
+    else if (c < 0x20) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", c);
+      out += hex;
+    } else out += static_cast<char>(c);
+  }
+  return out + "\"";
+}
+
+std::string NameOr(const char* name) { return name != nullptr ? name : "not in the table"; }
+
+json Offset(std::int64_t offset) { return offset < 0 ? json(nullptr) : json(offset); }
+
+json CaptionJson(const Caption& caption) {
+  using namespace caption_layout;
+  const CaptionLayoutBlock& l = caption.m_Layout;
+  int charSet = GetFontByte(l, kFontCharSet);
+  return json{{"number", caption.m_iCaptionNumber},
+              {"effect", caption.m_iEffectId},
+              {"text", CodePageToUtf8(caption.m_strText, charSet)},
+              {"x", GetInt32(l, kX)},
+              {"y", GetInt32(l, kY)},
+              {"font",
+               {{"face", CodePageToUtf8(GetFaceName(l), 0)},
+                {"height", GetFontInt32(l, kFontHeight)},
+                {"weight", GetFontInt32(l, kFontWeight)},
+                {"italic", GetFontByte(l, kFontItalic)},
+                {"underline", GetFontByte(l, kFontUnderline)},
+                {"strikeout", GetFontByte(l, kFontStrikeOut)},
+                {"charset", charSet}}},
+              {"color", ColorText(GetInt32(l, kTextColor))},
+              {"line_spacing", GetInt32(l, kLineSpacing)},
+              {"align", GetInt32(l, kAlign)},
+              {"shadow", GetInt32(l, kShadow)}};
+}
+
+json FilmJson(const FilmDocument& document, const std::vector<ItemMediaOffsets>& offsets) {
+  json items = json::array();
+  for (std::int32_t k = 1; k <= document.GetItemCount(); ++k) {
+    FilmItem item = document.GetItem(k);
+    ItemMediaOffsets at = static_cast<std::size_t>(k - 1) < offsets.size() ? offsets[k - 1] : ItemMediaOffsets{};
+    json captions = json::array();
+    for (const Caption& caption : item.m_pCaptions) captions.push_back(CaptionJson(caption));
+    items.push_back({{"index", item.m_iIndex},
+                     {"kind", item.m_iKind},
+                     {"media_path", CodePageToUtf8(item.m_strMediaPath, 0)},
+                     {"media_dir", CodePageToUtf8(item.m_strMediaDir, 0)},
+                     {"preview_path", CodePageToUtf8(item.m_strPreviewPath, 0)},
+                     {"poster_path", CodePageToUtf8(item.m_strPosterPath, 0)},
+                     {"sound_path", CodePageToUtf8(item.m_strSoundPath, 0)},
+                     {"width", item.m_iWidth},
+                     {"height", item.m_iHeight},
+                     {"duration", item.m_iDuration},
+                     {"transition", item.m_iTransitionId},
+                     {"steps", item.m_iTransitionSteps},
+                     {"sound_mode", item.m_iSoundMode},
+                     {"offsets",
+                      {{"preview", Offset(at.preview)},
+                       {"media", Offset(at.media)},
+                       {"poster", Offset(at.poster)},
+                       {"sound", Offset(at.sound)}}},
+                     {"captions", captions}});
+  }
+  return json{{"loop", document.GetLoop()}, {"advance_mode", document.GetAdvanceMode()}, {"items", items}};
+}
+
+void PrintField(const char* label, const std::string& value, std::int64_t offset) {
+  std::printf("  %-13s %s", label, Quoted(CodePageToUtf8(value, 0)).c_str());
+  if (offset >= 0) std::printf("  (data at byte %lld)", static_cast<long long>(offset));
+  std::printf("\n");
+}
+
+void PrintCaption(const Caption& caption) {
+  using namespace caption_layout;
+  const CaptionLayoutBlock& l = caption.m_Layout;
+  int charSet = GetFontByte(l, kFontCharSet);
+  std::printf("    caption %d: effect %d (%s)\n", caption.m_iCaptionNumber, caption.m_iEffectId,
+              NameOr(CaptionEffectName(caption.m_iEffectId)).c_str());
+  std::printf("      text: %s\n", Quoted(CodePageToUtf8(caption.m_strText, charSet)).c_str());
+  std::printf("      position: x %d, y %d\n", GetInt32(l, kX), GetInt32(l, kY));
+  std::printf("      font: %s, height %d, width %d, weight %d, italic %d, underline %d, strike-out %d, charset %d\n",
+              Quoted(CodePageToUtf8(GetFaceName(l), 0)).c_str(), GetFontInt32(l, kFontHeight),
+              GetFontInt32(l, kFontWidth), GetFontInt32(l, kFontWeight), GetFontByte(l, kFontItalic),
+              GetFontByte(l, kFontUnderline), GetFontByte(l, kFontStrikeOut), charSet);
+  std::printf("      colour %s, line spacing %d%%, align %d (%s), shadow %d\n", ColorText(GetInt32(l, kTextColor)).c_str(),
+              GetInt32(l, kLineSpacing), GetInt32(l, kAlign), AlignName(GetInt32(l, kAlign)), GetInt32(l, kShadow));
+}
+
+void PrintFilm(const std::string& path, const FilmDocument& document, const std::vector<ItemMediaOffsets>& offsets,
+               const EmbeddedFilmLocation* location) {
+  std::printf("film: %s\n", path.c_str());
+  if (location != nullptr) {
+    std::printf("film description: %d bytes at byte %d; media stream from byte %d\n", location->descriptionLength,
+                location->descriptionOffset, location->mediaBase);
+  } else {
+    std::printf("film description only (no media stream)\n");
+  }
+  std::printf("loop: %d (%s)\n", document.GetLoop(), document.GetLoop() != 0 ? "starts again after the last item" : "ends after the last item");
+  std::printf("advance mode: %d (%s)\n", document.GetAdvanceMode(), AdvanceName(document.GetAdvanceMode()));
+  std::printf("items: %d\n", document.GetItemCount());
+  for (std::int32_t k = 1; k <= document.GetItemCount(); ++k) {
+    FilmItem item = document.GetItem(k);
+    ItemMediaOffsets at = static_cast<std::size_t>(k - 1) < offsets.size() ? offsets[k - 1] : ItemMediaOffsets{};
+    std::printf("\nitem %d: %s (kind %d)\n", item.m_iIndex, KindName(item.m_iKind), item.m_iKind);
+    PrintField("media path:", item.m_strMediaPath, at.media);
+    PrintField("media dir:", item.m_strMediaDir, -1);
+    PrintField("preview path:", item.m_strPreviewPath, at.preview);
+    PrintField("poster path:", item.m_strPosterPath, at.poster);
+    PrintField("sound path:", item.m_strSoundPath, at.sound);
+    std::printf("  size: %d x %d\n", item.m_iWidth, item.m_iHeight);
+    std::printf("  duration: %d s\n", item.m_iDuration);
+    std::printf("  transition: %d (%s), %d steps\n", item.m_iTransitionId, NameOr(TransitionName(item.m_iTransitionId)).c_str(),
+                item.m_iTransitionSteps);
+    std::printf("  sound mode: %d (%s)\n", item.m_iSoundMode, SoundModeName(item.m_iSoundMode));
+    std::printf("  captions: %zu\n", item.m_pCaptions.size());
+    for (const Caption& caption : item.m_pCaptions) PrintCaption(caption);
+  }
+}
+
+std::filesystem::path TemporaryDescriptionPath() {
+  std::random_device random;
+  char name[48];
+  std::snprintf(name, sizeof name, "brontavel-info-%08x.flm", static_cast<unsigned>(random()));
+  std::error_code ec;
+  return std::filesystem::temp_directory_path(ec) / name;
+}
+
+}  // namespace
+
+int RunInfoCommand(int argc, char** argv) {
+  std::string path;
+  bool asJson = false;
+  for (int a = 0; a < argc; ++a) {
+    if (std::strcmp(argv[a], "--json") == 0) asJson = true;
+    else if (argv[a][0] != '-' && path.empty()) path = argv[a];
+    else return Fail(std::string("unexpected argument '") + argv[a] + "'\nusage: brontavel info FILE [--json]");
+  }
+  if (path.empty()) return Fail("usage: brontavel info FILE [--json]");
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) return Fail("cannot read " + path);
+
+  FilmDocument document;
+  std::vector<ItemMediaOffsets> offsets;
+  EmbeddedFilmLocation location;
+  bool embedded = false;
+  int loaded = 0;
+  if (platform::IsStorageFile(path)) {
+    loaded = document.LoadFilm(path);
+  } else {
+    if (!LocateEmbeddedFilm(path.c_str(), location)) return Fail(path + ": no film in this file");
+    embedded = true;
+    std::filesystem::path copy = TemporaryDescriptionPath();
+    if (!CopyFileRange(path.c_str(), location.descriptionOffset, location.descriptionLength, copy.c_str())) {
+      std::filesystem::remove(copy, ec);
+      return Fail(path + ": cannot copy the film description out");
+    }
+    loaded = document.LoadFilm(copy.string());
+    std::filesystem::remove(copy, ec);
+  }
+  if (!loaded) return Fail(path + ": the film description is damaged");
+  if (embedded && !ComputeMediaOffsets(document, location.mediaBase, offsets)) {
+    std::fprintf(stderr, "brontavel info: %s: a media size is too large; later offsets are not shown\n", path.c_str());
+  }
+
+  if (asJson) {
+    std::printf("%s\n", FilmJson(document, offsets).dump(2, ' ', false, json::error_handler_t::replace).c_str());
+  } else {
+    PrintFilm(path, document, offsets, embedded ? &location : nullptr);
+  }
+  return 0;
 }

@@ -1,8 +1,108 @@
+// brontavel pack: builds a film executable from a JSON manifest.
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <system_error>
+#include <vector>
 
+#include "app/film_container_writer.h"
+#include "film/film_writer.h"
+#include "platform/module_path.h"
 #include "tools/commands.h"
+#include "tools/effect_names.h"
+#include "tools/manifest.h"
+#include "tools/pack_plan.h"
 
-int RunPackCommand(int, char**) {
-  std::fprintf(stderr, "brontavel pack: not built yet\n");
+namespace {
+
+constexpr std::uintmax_t kLargestManifest = 16 * 1024 * 1024;
+
+int Fail(const std::string& message) {
+  std::fprintf(stderr, "brontavel pack: %s\n", message.c_str());
   return 1;
+}
+
+int ListEffects() {
+  std::printf("transitions (\"transition\" of an item):\n");
+  for (int i = 0; i < kTransitionPositions; ++i) std::printf("  %2d  %s\n", i, TransitionName(i));
+  std::printf("caption effects (\"effect\" of a caption):\n");
+  for (int i = 0; i < kCaptionEffectPositions; ++i) std::printf("  %2d  %s\n", i, CaptionEffectName(i));
+  return 0;
+}
+
+bool ReadManifest(const std::string& path, std::string& text, std::string& error) {
+  std::error_code ec;
+  std::uintmax_t size = std::filesystem::file_size(path, ec);
+  if (ec) {
+    error = "cannot read the manifest " + path;
+    return false;
+  }
+  if (size > kLargestManifest) {
+    error = "the manifest " + path + " is too large";
+    return false;
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = "cannot read the manifest " + path;
+    return false;
+  }
+  text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return true;
+}
+
+std::string DefaultPlayer() {
+  std::filesystem::path tool(platform::GetModuleFileName());
+  return (tool.parent_path() / "brontavel-player").string();
+}
+
+}  // namespace
+
+int RunPackCommand(int argc, char** argv) {
+  std::string manifestPath, output, player;
+  for (int a = 0; a < argc; ++a) {
+    if (std::strcmp(argv[a], "--list-effects") == 0) return ListEffects();
+    if (std::strcmp(argv[a], "-o") == 0 && a + 1 < argc) {
+      output = argv[++a];
+    } else if (std::strcmp(argv[a], "--player") == 0 && a + 1 < argc) {
+      player = argv[++a];
+    } else if (argv[a][0] != '-' && manifestPath.empty()) {
+      manifestPath = argv[a];
+    } else {
+      return Fail(std::string("unexpected argument '") + argv[a] + "'\nusage: brontavel pack MANIFEST.json -o OUTPUT [--player PATH]");
+    }
+  }
+  if (manifestPath.empty() || output.empty()) {
+    return Fail("usage: brontavel pack MANIFEST.json -o OUTPUT [--player PATH] | brontavel pack --list-effects");
+  }
+  if (player.empty()) player = DefaultPlayer();
+
+  std::string text, error;
+  if (!ReadManifest(manifestPath, text, error)) return Fail(error);
+  Manifest manifest;
+  std::string baseDir = std::filesystem::path(manifestPath).parent_path().string();
+  if (!ParseManifest(text, baseDir, manifest, error)) return Fail(manifestPath + ": " + error);
+
+  FilmDocument document;
+  std::vector<MediaPiece> media;
+  std::vector<std::string> notes;
+  if (!PlanFilm(manifest, document, media, notes, error)) return Fail(manifestPath + ": " + error);
+  for (const std::string& note : notes) std::fprintf(stderr, "brontavel pack: note: %s\n", note.c_str());
+
+  std::vector<unsigned char> description;
+  if (!WriteFilmDescription(document, description)) return Fail("cannot build the film description");
+
+  // Every offset in a film is a signed 32-bit number.
+  std::error_code ec;
+  std::uintmax_t playerSize = std::filesystem::file_size(player, ec);
+  if (ec) return Fail("cannot read the player " + player);
+  std::uintmax_t total = playerSize + 49 + description.size();
+  for (const MediaPiece& piece : media) total += static_cast<std::uintmax_t>(piece.size);
+  if (total > INT32_MAX) return Fail("the film would be larger than 2 GiB, which the player cannot address");
+
+  if (!WriteFilmContainer(player, description, media, output, error)) return Fail(error);
+  std::printf("brontavel pack: wrote %s (%d items, %ju bytes)\n", output.c_str(), document.GetItemCount(), total);
+  return 0;
 }
