@@ -1,12 +1,15 @@
+#include "transitions/routines/sliding_rows.h"
 #include "transitions/transition_routines.h"
 
-// Placeholder until the routine is written: shows the coming picture.
-#include <cstring>
-
+// The old picture until half time (integer half of N), then the new one.
 int32_t CutTransition(uint32_t phase, EffectCallBlock* block) {
-  if (phase == EFFECT_FRAME && block->framePixels && block->newPixels) {
-    std::memcpy(block->framePixels, block->newPixels,
-                static_cast<size_t>(block->width) * block->height * 3);
+  using namespace sliding;
+  Stage stage;
+  if (phase != EFFECT_FRAME || !StageOf(block, stage)) return 0;
+  if (block->frame < block->frames / 2) {
+    ShowOld(stage);
+  } else {
+    ShowNew(stage);
   }
   return 0;
 }

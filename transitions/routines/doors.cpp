@@ -1,12 +1,194 @@
+#include "transitions/routines/sliding_rows.h"
 #include "transitions/transition_routines.h"
 
-// Placeholder until the routine is written: shows the coming picture.
-#include <cstring>
+#include <algorithm>
+
+// The old picture's halves swing away like doors hinged at the sides. With f = (w * i) / N the
+// gap, n = (w - f) / 2 the width of each door and q = (((h * i) / N) / 2) / 2, a door column
+// shows one old column scaled to hd = h - (2q * k') / n rows by nearest neighbour, centred, with
+// the new picture above and below it.
+//
+// When w - f or h - hd is odd, one column between the gap and the right door, or one row above a
+// door column, falls outside both the gap and the door; it shows the new picture (the gap and
+// the top margin take it), so every pixel of the frame is written.
+//
+// Door columns are drawn in tiles of adjacent columns, row by row inside a tile. Neighbouring
+// columns of equal height share one walk through the source rows (runs).
+namespace {
+
+using sliding::Stage;
+
+constexpr int kTileColumns = 64;
+
+struct Doors {
+  int n;  // width of each door
+  int l;  // w / 2
+  int q;  // half of how much shorter the free edge is than the hinge
+};
+
+// Old column and shortening (h - hd) of frame column `column` of one of the doors.
+struct DoorColumn {
+  int source;
+  int shortening;
+};
+
+DoorColumn ColumnOf(const Stage& stage, const Doors& doors, int column) {
+  const int64_t n = doors.n;
+  const int64_t twiceQ = 2 * int64_t{doors.q};
+  if (column < doors.n) {
+    const int64_t k = column;  // k = 0 is the left hinge
+    return {static_cast<int>((doors.l * k) / n), static_cast<int>((twiceQ * k) / n)};
+  }
+  const int64_t k = column - (stage.width - doors.n);  // k = 0 is the right door's free edge
+  return {static_cast<int>(stage.width - (doors.l * (n - k)) / n),
+          static_cast<int>((twiceQ * (n - k)) / n)};
+}
+
+// Pixels are moved four bytes at a time, the fourth byte landing on the next column, which is
+// written afterwards: columns of a tile go left to right, tiles too, the right door after the
+// left one and the gap after both. Only the stage's last column takes exactly three bytes.
+inline void CopyPixelWide(uint8_t* to, const uint8_t* from) {
+  uint32_t pixel;
+  std::memcpy(&pixel, from, 4);
+  std::memcpy(to, &pixel, 4);
+}
+
+// The door columns of one tile, one lane per column. The scaling walk (subtract hd from the
+// accumulator, advancing the source row by h / hd, while it has reached hd) is kept as the byte
+// offset of the source pixel plus the accumulator's remainder, so that a row costs a compare
+// and two additions per column, the same for every lane.
+struct DoorTile {
+  int columns;
+  int32_t offset[kTileColumns];     // old pixel of the next output row, bytes from the buffer
+  int32_t fraction[kTileColumns];   // (t * h) % hd
+  int32_t remainder[kTileColumns];  // h % hd
+  int32_t height[kTileColumns];     // hd
+  int32_t bottom[kTileColumns];     // first door row
+  int32_t top[kTileColumns];        // first row above the door
+  int32_t stepBytes[kTileColumns];  // (h / hd) whole steps of h / hd rows, in bytes
+  int32_t carryBytes[kTileColumns]; // one more step of h / hd rows, in bytes
+
+  // Moves every lane on to its next output row (rows where each door column is drawn). The
+  // lanes past `columns` are idle: zero steps, never inside.
+  void AdvanceAll() {
+    for (int c = 0; c < kTileColumns; ++c) {
+      const int32_t fractionNext = fraction[c] + remainder[c];
+      const int32_t carry = fractionNext >= height[c] ? -1 : 0;
+      fraction[c] = fractionNext - (height[c] & carry);
+      offset[c] += stepBytes[c] + (carryBytes[c] & carry);
+    }
+  }
+
+  // Moves the lanes whose door covers `row` on to their next output row.
+  void AdvanceInside(int32_t row) {
+    for (int c = 0; c < kTileColumns; ++c) {
+      const int32_t inside = (row >= bottom[c]) & (row < top[c]) ? -1 : 0;
+      const int32_t fractionNext = fraction[c] + (remainder[c] & inside);
+      const int32_t carry = fractionNext >= height[c] ? -1 : 0;
+      fraction[c] = fractionNext - (height[c] & carry);
+      offset[c] += (stepBytes[c] & inside) + (carryBytes[c] & carry);
+    }
+  }
+};
+
+void PlanTile(const Stage& stage, const Doors& doors, int begin, int end, DoorTile& tile) {
+  const int h = stage.height;
+  tile.columns = end - begin;
+  for (int c = tile.columns; c < kTileColumns; ++c) {
+    tile.offset[c] = tile.fraction[c] = tile.remainder[c] = 0;
+    tile.height[c] = 1;
+    tile.bottom[c] = tile.top[c] = 0;
+    tile.stepBytes[c] = tile.carryBytes[c] = 0;
+  }
+  for (int c = 0; c < tile.columns; ++c) {
+    const DoorColumn door = ColumnOf(stage, doors, begin + c);
+    const int32_t height = h - door.shortening;
+    const int32_t step = h / height;
+    const int32_t stepBytes = step * static_cast<int32_t>(stage.rowBytes);
+    tile.offset[c] = door.source * 3;
+    tile.fraction[c] = 0;
+    tile.remainder[c] = h % height;
+    tile.height[c] = height;
+    tile.bottom[c] = door.shortening / 2;
+    tile.top[c] = door.shortening / 2 + height;
+    tile.stepBytes[c] = (h / height) * stepBytes;
+    tile.carryBytes[c] = stepBytes;
+  }
+}
+
+// Frame columns [begin, end) of one door.
+void DrawDoorTile(const Stage& stage, const Doors& doors, int begin, int end) {
+  const int h = stage.height;
+  DoorTile tile;
+  PlanTile(stage, doors, begin, end, tile);
+  const int columns = tile.columns;
+  const int wide = end == stage.width ? columns - 1 : columns;
+  // Rows below every door column or above all of them are new across the tile; rows inside
+  // every door column need no margin test.
+  int lowestBottom = h, highestBottom = 0, lowestTop = h, highestTop = 0;
+  for (int c = 0; c < columns; ++c) {
+    lowestBottom = std::min(lowestBottom, tile.bottom[c]);
+    highestBottom = std::max(highestBottom, tile.bottom[c]);
+    lowestTop = std::min(lowestTop, tile.top[c]);
+    highestTop = std::max(highestTop, tile.top[c]);
+  }
+  const size_t tileOffset = static_cast<size_t>(begin) * 3;
+  for (int row = 0; row < h; ++row) {
+    uint8_t* frame = stage.FrameRow(row) + tileOffset;
+    const uint8_t* newRow = stage.NewRow(row) + tileOffset;
+    if (row < lowestBottom || row >= highestTop) {
+      std::memcpy(frame, newRow, static_cast<size_t>(columns) * 3);
+      continue;
+    }
+    int c = 0;
+    if (row >= highestBottom && row < lowestTop) {
+      for (; c < wide; ++c) {
+        CopyPixelWide(frame + static_cast<size_t>(c) * 3, stage.oldPixels + tile.offset[c]);
+      }
+      for (; c < columns; ++c) {
+        std::memcpy(frame + static_cast<size_t>(c) * 3, stage.oldPixels + tile.offset[c], 3);
+      }
+      tile.AdvanceAll();
+      continue;
+    }
+    const uint8_t* sources[kTileColumns];
+    for (int k = 0; k < columns; ++k) {
+      const bool inside = row >= tile.bottom[k] && row < tile.top[k];
+      sources[k] = inside ? stage.oldPixels + tile.offset[k] : newRow + static_cast<size_t>(k) * 3;
+    }
+    for (; c < wide; ++c) CopyPixelWide(frame + static_cast<size_t>(c) * 3, sources[c]);
+    for (; c < columns; ++c) std::memcpy(frame + static_cast<size_t>(c) * 3, sources[c], 3);
+    tile.AdvanceInside(row);
+  }
+}
+
+void DrawDoor(const Stage& stage, const Doors& doors, int begin, int end) {
+  for (int tile = begin; tile < end; tile += kTileColumns) {
+    DrawDoorTile(stage, doors, tile, std::min(tile + kTileColumns, end));
+  }
+}
+
+}  // namespace
 
 int32_t DoorsTransition(uint32_t phase, EffectCallBlock* block) {
-  if (phase == EFFECT_FRAME && block->framePixels && block->newPixels) {
-    std::memcpy(block->framePixels, block->newPixels,
-                static_cast<size_t>(block->width) * block->height * 3);
+  using namespace sliding;
+  Stage stage;
+  if (phase != EFFECT_FRAME || !StageOf(block, stage)) return 0;
+  if (!FrameCountUsable(block)) {
+    ShowNew(stage);
+    return 0;
+  }
+  const int w = stage.width;
+  const int h = stage.height;
+  const int f = Clamp(MulDiv(w, block->frame, block->frames), w);
+  const int g = Clamp(MulDiv(h, block->frame, block->frames), h) / 2;
+  const Doors doors{(w - f) / 2, w / 2, g / 2};
+  const int n = doors.n;
+
+  DrawDoor(stage, doors, 0, n);
+  DrawDoor(stage, doors, w - n, w);
+  for (int row = 0; row < h; ++row) {
+    CopySpan(stage.FrameRow(row), n, stage.NewRow(row), n, w - 2 * n);
   }
   return 0;
 }

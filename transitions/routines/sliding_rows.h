@@ -1,0 +1,124 @@
+#pragma once
+// Row-level helpers shared by the sliding and sweeping transitions: whole rows and column spans
+// move with memcpy, so a frame costs about one copy of the stage.
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "transitions/effect_routine.h"
+
+namespace sliding {
+
+// The three buffers and the stage size of one frame call, rows bottom-up.
+struct Stage {
+  const uint8_t* oldPixels;
+  const uint8_t* newPixels;
+  uint8_t* framePixels;
+  int width;
+  int height;
+  size_t rowBytes;
+
+  const uint8_t* OldRow(int row) const { return oldPixels + static_cast<size_t>(row) * rowBytes; }
+  const uint8_t* NewRow(int row) const { return newPixels + static_cast<size_t>(row) * rowBytes; }
+  uint8_t* FrameRow(int row) const { return framePixels + static_cast<size_t>(row) * rowBytes; }
+  size_t Bytes() const { return rowBytes * static_cast<size_t>(height); }
+};
+
+// False when the block cannot describe a frame (missing buffers or an empty stage).
+inline bool StageOf(const EffectCallBlock* block, Stage& stage) {
+  if (!block || !block->oldPixels || !block->newPixels || !block->framePixels ||
+      block->width <= 0 || block->height <= 0) {
+    return false;
+  }
+  stage = Stage{block->oldPixels, block->newPixels, block->framePixels, block->width,
+                block->height, static_cast<size_t>(block->width) * 3};
+  return true;
+}
+
+inline void ShowOld(const Stage& stage) {
+  std::memcpy(stage.framePixels, stage.oldPixels, stage.Bytes());
+}
+inline void ShowNew(const Stage& stage) {
+  std::memcpy(stage.framePixels, stage.newPixels, stage.Bytes());
+}
+
+// What a routine does when the block's frame count leaves nothing to divide by.
+inline bool FrameCountUsable(const EffectCallBlock* block) { return block->frames >= 1; }
+
+// x = i / N in double precision.
+inline double Progress(const EffectCallBlock* block) {
+  return static_cast<double>(block->frame) / block->frames;
+}
+
+// (a * b) / c with a 64-bit product, truncated toward zero.
+inline int64_t MulDiv(int64_t a, int64_t b, int64_t c) { return (a * b) / c; }
+
+// A row or column count kept inside 0..limit, so frames outside 0..N stay in the buffers.
+inline int Clamp(int64_t value, int limit) {
+  return static_cast<int>(std::clamp<int64_t>(value, 0, limit));
+}
+
+// Copies `columns` pixels starting at column `from` of a source row into a frame row at `to`.
+inline void CopySpan(uint8_t* frameRow, int to, const uint8_t* sourceRow, int from, int columns) {
+  if (columns > 0) {
+    std::memcpy(frameRow + static_cast<size_t>(to) * 3, sourceRow + static_cast<size_t>(from) * 3,
+                static_cast<size_t>(columns) * 3);
+  }
+}
+
+// Fills `columns` pixels of a frame row from column `to` with one pixel, doubling the filled part.
+inline void RepeatPixel(uint8_t* frameRow, int to, const uint8_t* pixel, int columns) {
+  if (columns <= 0) return;
+  uint8_t* start = frameRow + static_cast<size_t>(to) * 3;
+  const size_t total = static_cast<size_t>(columns) * 3;
+  std::memcpy(start, pixel, 3);
+  size_t filled = 3;
+  while (filled < total) {
+    const size_t chunk = std::min(filled, total - filled);
+    std::memcpy(start + filled, start, chunk);
+    filled += chunk;
+  }
+}
+
+// One frame row whose columns [newFrom, newTo) come from the new row and the rest from the old
+// row, all in place.
+inline void SplitRow(const Stage& stage, int row, int newFrom, int newTo) {
+  uint8_t* frame = stage.FrameRow(row);
+  newFrom = std::clamp(newFrom, 0, stage.width);
+  newTo = std::clamp(newTo, newFrom, stage.width);
+  CopySpan(frame, 0, stage.OldRow(row), 0, newFrom);
+  CopySpan(frame, newFrom, stage.NewRow(row), newFrom, newTo - newFrom);
+  CopySpan(frame, newTo, stage.OldRow(row), newTo, stage.width - newTo);
+}
+
+// Columns [from, to) of one row that show the new picture.
+struct Span {
+  int from;
+  int to;
+};
+
+// One frame row: the new picture inside the spans (any order, may overlap or reach past the
+// stage), the old picture elsewhere. Sorts the spans in place.
+inline void ComposeSpans(const Stage& stage, int row, Span* spans, int count) {
+  std::sort(spans, spans + count, [](const Span& a, const Span& b) { return a.from < b.from; });
+  uint8_t* frame = stage.FrameRow(row);
+  const uint8_t* oldRow = stage.OldRow(row);
+  const uint8_t* newRow = stage.NewRow(row);
+  int cursor = 0;
+  for (int s = 0; s < count; ++s) {
+    const int from = std::max(spans[s].from, cursor);
+    const int to = std::min(spans[s].to, stage.width);
+    if (from >= to) continue;
+    CopySpan(frame, cursor, oldRow, cursor, from - cursor);
+    CopySpan(frame, from, newRow, from, to - from);
+    cursor = to;
+  }
+  CopySpan(frame, cursor, oldRow, cursor, stage.width - cursor);
+}
+
+// ceil(a / b) for a >= 0 and b > 0.
+inline int64_t CeilDiv(int64_t a, int64_t b) { return (a + b - 1) / b; }
+
+}  // namespace sliding
