@@ -82,7 +82,7 @@ struct DoorTile {
   // Moves the lanes whose door covers `row` on to their next output row.
   void AdvanceInside(int32_t row) {
     for (int c = 0; c < kTileColumns; ++c) {
-      const int32_t inside = (row >= bottom[c]) & (row < top[c]) ? -1 : 0;
+      const int32_t inside = ((row >= bottom[c]) & (row < top[c])) ? -1 : 0;
       const int32_t fractionNext = fraction[c] + (remainder[c] & inside);
       const int32_t carry = fractionNext >= height[c] ? -1 : 0;
       fraction[c] = fractionNext - (height[c] & carry);
