@@ -219,7 +219,7 @@ void DefaultLayout(CaptionLayoutBlock& layout) {
   using namespace caption_layout;
   layout.fill(0);
   SetFontInt32(layout, kFontHeight, -32);
-  SetFontInt32(layout, kFontWeight, 700);
+  SetFontInt32(layout, kFontWeight, 400);
   SetFaceName(layout, "Arial");
   SetInt32(layout, kTextColor, 0xFFFFFF);
   SetInt32(layout, kLineSpacing, 100);
