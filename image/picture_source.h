@@ -23,6 +23,7 @@
 
 class CDib;
 class JpegDecoder;
+enum class JpegFailure;
 
 class PictureSource {
  public:
@@ -45,6 +46,8 @@ class PictureSource {
   void Close();
 
   const CDib* GetDib() const { return m_pBitmap.get(); }
+  // Why the last Decode failed (JpegFailure::kNone after a success or a negative offset).
+  JpegFailure GetLastFailure() const { return m_eLastFailure; }
 
  private:
   std::FILE* m_pFile = nullptr;
@@ -52,4 +55,5 @@ class PictureSource {
   std::unique_ptr<CDib> m_pBitmap;
   int m_iWidth = 0;
   int m_iHeight = 0;
+  JpegFailure m_eLastFailure{};
 };

@@ -1,0 +1,57 @@
+#pragma once
+// YCbCr to blue-green-red in double precision, and an exact integer equivalent for whole rows.
+//
+// Blue depends on Y and Cb only, red on Y and Cr only, green on all three; each is Y plus an
+// offset fixed by the chroma values, clamped. For the few chroma pairs where rounding of the
+// double formula makes that offset depend on Y as well, the pixels are recomputed one by one.
+
+#include <cstdint>
+#include <vector>
+
+inline uint8_t ClampToByte(double value) {
+  if (value < 0.0) value = 0.0;
+  if (value > 255.0) value = 255.0;
+  return static_cast<uint8_t>(value);
+}
+
+inline void ConvertPixelExact(int y, int cb, int cr, uint8_t* bgr) {
+  bgr[0] = ClampToByte(y + 1.772 * (cb - 128) + 0.5);
+  bgr[1] = ClampToByte(y - 0.34414 * (cb - 128) - 0.71414 * (cr - 128) + 0.5);
+  bgr[2] = ClampToByte(y + 1.402 * (cr - 128) + 0.5);
+}
+
+struct ColourTables {
+  int16_t blue[256];
+  int16_t red[256];
+  int16_t green[65536];        // indexed by Cb * 256 + Cr
+  uint8_t irregular[65536 / 8];  // chroma pairs whose pixels are recomputed exactly
+  bool IsIrregular(int key) const { return (irregular[key >> 3] >> (key & 7)) & 1; }
+};
+const ColourTables& GetColourTables();
+
+// Writes `width` pixels as blue, green, red from a row of Y and per-pixel offsets taken at
+// chroma column x >> h_shift.
+using AssembleRowFn = void (*)(const uint8_t* luma, const int16_t* blue, const int16_t* green,
+                               const int16_t* red, int h_shift, int width, uint8_t* bgr);
+void AssembleRowScalar(const uint8_t* luma, const int16_t* blue, const int16_t* green,
+                       const int16_t* red, int h_shift, int width, uint8_t* bgr);
+void AssembleRowSse2(const uint8_t* luma, const int16_t* blue, const int16_t* green,
+                     const int16_t* red, int h_shift, int width, uint8_t* bgr);
+void AssembleRowAvx2(const uint8_t* luma, const int16_t* blue, const int16_t* green,
+                     const int16_t* red, int h_shift, int width, uint8_t* bgr);
+
+// Converts rows that share one chroma row: Prepare once, then Convert each luma row.
+class ColourRowConverter {
+ public:
+  explicit ColourRowConverter(AssembleRowFn assemble) : m_pAssemble(assemble) {}
+  // 0 when the scratch rows cannot be allocated.
+  int Prepare(const uint8_t* cb, const uint8_t* cr, int chroma_count);
+  void Convert(const uint8_t* luma, int h_shift, int width, uint8_t* bgr) const;
+
+ private:
+  AssembleRowFn m_pAssemble;
+  const uint8_t* m_pCb = nullptr;
+  const uint8_t* m_pCr = nullptr;
+  std::vector<int16_t> m_vBlue, m_vGreen, m_vRed;
+  std::vector<int> m_vIrregular;  // chroma columns to recompute
+};

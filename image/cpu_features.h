@@ -1,0 +1,9 @@
+#pragma once
+// What the processor running the program offers beyond the baseline instruction set.
+
+struct CpuFeatures {
+  bool sse2 = false;
+  bool avx2 = false;
+};
+
+const CpuFeatures& GetCpuFeatures();

@@ -1,0 +1,440 @@
+#include "image/jpeg_decoder.h"
+
+#include <cstring>
+
+#include "image/idct.h"
+#include "image/image_kernels.h"
+#include "platform/message_box.h"
+
+namespace {
+
+// Natural (row-major) position of each zig-zag index.
+constexpr uint8_t kZigZag[64] = {0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,
+                                 12, 19, 26, 33, 40, 48, 41, 34, 27, 20, 13, 6,  7,  14, 21, 28,
+                                 35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23, 30, 37, 44, 51,
+                                 58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63};
+
+constexpr uint64_t kMaxBlockBytes = 0xFFFFFFFFull;
+
+int Log2Floor(int value) {
+  int halvings = 0;
+  while (value > 0) {
+    value >>= 1;
+    ++halvings;
+  }
+  return halvings - 1;
+}
+
+bool IsFrameMarker(int code) { return code >= 0xC1 && code <= 0xCF && code != 0xC4 && code != 0xC8 && code != 0xCC; }
+
+int16_t Product16(int a, int b) { return static_cast<int16_t>(static_cast<uint32_t>(a * b)); }
+
+void ShowRestartFault(uint32_t value, int interval) {
+  char text[64];
+  std::snprintf(text, sizeof(text), "Going Out value=%04X rs_int=%d", value, interval);
+  platform::MessageBox(text);
+}
+
+}  // namespace
+
+JpegDecoder::JpegDecoder(std::FILE* stream, uint32_t capacity) : BitReader(stream, capacity) {}
+
+int JpegDecoder::DecodeStream() {
+  if (!IsReady()) return Fail(JpegFailure::kNoMemory);
+  for (;;) {
+    if (ReadBits(8) != 0xFF) break;
+    int code = static_cast<int>(ReadBits(8));
+    if (code == 0xD9) break;
+    switch (code) {
+      case 0xC0:
+        if (!ReadFrameHeader()) return 0;
+        break;
+      case 0xC4:
+        if (!ReadHuffmanTables()) return 0;
+        break;
+      case 0xD0: case 0xD1: case 0xD2: case 0xD3: case 0xD4: case 0xD5: case 0xD6: case 0xD7: {
+        int length = static_cast<int>(ReadBits(16));
+        ReadBits(16);
+        if (length > 4) SkipBytes(length - 4);
+        int next_length = static_cast<int>(ReadBits(16));
+        SkipBytes(next_length - 2);
+        break;
+      }
+      case 0xD8:
+        break;
+      case 0xDA:
+        EnterEntropyData();
+        if (!ReadScanHeader()) return 0;
+        if (!DecodeScan()) return 0;
+        AlignToByte();
+        break;
+      case 0xDB:
+        if (!ReadQuantisationTables()) return 0;
+        break;
+      case 0xDD: {
+        int length = static_cast<int>(ReadBits(16));
+        m_iRestartInterval = static_cast<int>(ReadBits(16));
+        if (length > 4) SkipBytes(length - 4);
+        break;
+      }
+      default: {
+        if (IsFrameMarker(code)) m_iSkippedFrameCode = code;
+        int length = static_cast<int>(ReadBits(16));
+        SkipBytes(length - 2);
+        break;
+      }
+    }
+  }
+  if (m_vComponents.empty()) return Fail(JpegFailure::kNoFrame);
+  return 1;
+}
+
+int JpegDecoder::ReadFrameHeader() {
+  ReadBits(16);
+  m_iPrecision = static_cast<int>(ReadBits(8));
+  m_iHeight = static_cast<int>(ReadBits(16));
+  m_iWidth = static_cast<int>(ReadBits(16));
+  m_iComponentCount = static_cast<int>(ReadBits(8));
+  // A later frame header replaces the earlier one and its planes.
+  m_vComponents.clear();
+  m_iScanComponentCount = 0;
+  std::vector<FrameComponent> components(static_cast<std::size_t>(m_iComponentCount));
+  int h_max = 0, v_max = 0;
+  bool factors_valid = true;
+  bool tables_valid = true;
+  for (FrameComponent& component : components) {
+    component.m_bId = static_cast<uint8_t>(ReadBits(8));
+    component.m_bH = static_cast<uint8_t>(ReadBits(4));
+    component.m_bV = static_cast<uint8_t>(ReadBits(4));
+    component.m_bQuantTable = static_cast<uint8_t>(ReadBits(8));
+    auto valid = [](int f) { return f == 1 || f == 2 || f == 4; };
+    factors_valid = factors_valid && valid(component.m_bH) && valid(component.m_bV);
+    // There are four quantisation tables; another number would name memory past them.
+    tables_valid = tables_valid && component.m_bQuantTable <= 3;
+    if (component.m_bH > h_max) h_max = component.m_bH;
+    if (component.m_bV > v_max) v_max = component.m_bV;
+  }
+  if (m_iComponentCount < 3) return Fail(JpegFailure::kTooFewComponents);
+  if (!factors_valid) return Fail(JpegFailure::kBadSampling);
+  if (!tables_valid) return Fail(JpegFailure::kBadTable);
+  // Without a size (it would come from a later DNL segment) there is no picture to build.
+  if (m_iWidth == 0 || m_iHeight == 0) return Fail(JpegFailure::kNoFrame);
+
+  m_iMcuColumns = ((m_iWidth + h_max - 1) / h_max + 7) / 8;
+  m_iMcuRows = ((m_iHeight + v_max - 1) / v_max + 7) / 8;
+  uint64_t total = 0;
+  for (FrameComponent& component : components) {
+    component.m_iBlocksPerMcu = component.m_bH * component.m_bV;
+    component.m_iLog2H = Log2Floor(component.m_bH);
+    component.m_iLog2V = Log2Floor(component.m_bV);
+    component.m_iPlaneWidth = m_iMcuColumns * (1 << component.m_iLog2H) * 8;
+    component.m_iPlaneHeight = m_iMcuRows * (1 << component.m_iLog2V) * 8;
+    uint64_t bytes = static_cast<uint64_t>(component.m_iPlaneWidth) * static_cast<uint64_t>(component.m_iPlaneHeight);
+    total += bytes;
+    if (bytes > kMaxBlockBytes || total > m_uPlaneMemoryLimit) return Fail(JpegFailure::kNoMemory);
+  }
+  for (FrameComponent& component : components) {
+    std::size_t bytes = static_cast<std::size_t>(component.m_iPlaneWidth) * static_cast<std::size_t>(component.m_iPlaneHeight);
+    void* plane = m_bClearPlanes ? std::calloc(bytes, 1) : std::malloc(bytes);
+    if (!plane) return Fail(JpegFailure::kNoMemory);
+    component.m_pPlane.reset(static_cast<uint8_t*>(plane));
+  }
+  m_vComponents = std::move(components);
+  return 1;
+}
+
+int JpegDecoder::ReadQuantisationTables() {
+  int remaining = static_cast<int>(ReadBits(16)) - 2;
+  while (remaining > 0) {
+    uint32_t precision = ReadBits(4);
+    uint32_t table = ReadBits(4);
+    if (precision > 1 || table > 3) return Fail(JpegFailure::kBadTable);
+    remaining -= precision ? 129 : 65;
+    for (int i = 0; i < 64; ++i) {
+      m_aQuant[table][i] = static_cast<int16_t>(ReadBits(precision ? 16 : 8));
+    }
+  }
+  return 1;
+}
+
+int JpegDecoder::ReadHuffmanTables() {
+  int remaining = static_cast<int>(ReadBits(16)) - 2;
+  while (remaining > 0) {
+    uint32_t table_class = ReadBits(4);
+    uint32_t identifier = ReadBits(4);
+    if (table_class > 1 || identifier > 1) return Fail(JpegFailure::kBadTable);
+    uint8_t counts[16];
+    int total = 0;
+    for (int i = 0; i < 16; ++i) {
+      counts[i] = static_cast<uint8_t>(ReadBits(8));
+      total += counts[i];
+    }
+    remaining -= 17 + total;
+    if (!HuffmanTable::CountsFit(counts)) return Fail(JpegFailure::kBadTable);
+    uint8_t symbols[16 * 255];
+    for (int i = 0; i < total; ++i) symbols[i] = static_cast<uint8_t>(ReadBits(8));
+    (table_class == 0 ? m_aDcTables : m_aAcTables)[identifier].Build(counts, symbols);
+  }
+  return 1;
+}
+
+int JpegDecoder::ReadScanHeader() {
+  ReadBits(16);
+  int count = static_cast<int>(ReadBits(8));
+  if (m_vComponents.empty()) return Fail(JpegFailure::kNotBaseline);
+  if (count == 0 || count > 4) return Fail(JpegFailure::kBadScanHeader);
+  m_iScanComponentCount = 0;
+  for (int i = 0; i < count; ++i) {
+    uint32_t id = ReadBits(8);
+    uint32_t dc_table = ReadBits(4);
+    uint32_t ac_table = ReadBits(4);
+    FrameComponent* found = nullptr;
+    for (FrameComponent& component : m_vComponents) {
+      if (component.m_bId == id) {
+        found = &component;
+        break;
+      }
+    }
+    if (!found || dc_table > 1 || ac_table > 1) return Fail(JpegFailure::kBadScanHeader);
+    found->m_bDcTable = static_cast<uint8_t>(dc_table);
+    found->m_bAcTable = static_cast<uint8_t>(ac_table);
+    m_apScanComponents[m_iScanComponentCount++] = found;
+  }
+  ReadBits(8);
+  ReadBits(8);
+  ReadBits(4);
+  ReadBits(4);
+  return 1;
+}
+
+int JpegDecoder::DecodeScan() { return m_bReferenceMode ? DecodeScanReference() : DecodeScanFast(); }
+
+// 1 when a restart marker came, 0 (after the message) when the scan has to be abandoned.
+int JpegDecoder::ReadRestartMarker() {
+  uint32_t value = ReadBits(16);
+  if (value < 0xFFD0 || value > 0xFFD7) {
+    ShowRestartFault(value, m_iRestartInterval);
+    return 0;
+  }
+  return 1;
+}
+
+int JpegDecoder::DecodeBlockReference(FrameComponent& component, int16_t* block) {
+  const int16_t* quant = m_aQuant[component.m_bQuantTable];
+  auto decode_symbol = [this](const HuffmanTable& table) {
+    int length = 0, symbol = 0;
+    table.Lookup(m_uBitBuffer >> 16, &length, &symbol);
+    ReadBits(length);
+    return symbol;
+  };
+  int size = decode_symbol(m_aDcTables[component.m_bDcTable]);
+  // The bit reader hands out at most 16 bits at a time; a larger size is no valid difference.
+  if (size > 16) return Fail(JpegFailure::kCorruptData);
+  int32_t difference = ExtendValue(ReadBits(size), size);
+  component.m_iDcPredictor = static_cast<int16_t>(component.m_iDcPredictor + difference);
+  block[0] = Product16(quant[0], component.m_iDcPredictor);
+  const HuffmanTable& ac = m_aAcTables[component.m_bAcTable];
+  int k = 0;
+  for (;;) {
+    int symbol = decode_symbol(ac);
+    if (symbol == 0x00) break;
+    if (symbol == 0xF0) {
+      k += 16;
+      // Zero runs past the end of the block could otherwise go on for ever on a stream of zeros.
+      if (k > 63) return Fail(JpegFailure::kCorruptData);
+      continue;
+    }
+    k += (symbol >> 4) + 1;
+    if (k > 63) return Fail(JpegFailure::kCorruptData);
+    int bits = symbol & 15;
+    int32_t value = ExtendValue(ReadBits(bits), bits);
+    block[kZigZag[k]] = Product16(quant[k], value);
+    if (k == 63) break;
+  }
+  return 1;
+}
+
+int JpegDecoder::DecodeScanReference() {
+  for (FrameComponent& component : m_vComponents) component.m_iDcPredictor = 0;
+  int since_restart = 0;
+  for (int row = 0; row < m_iMcuRows; ++row) {
+    for (int column = 0; column < m_iMcuColumns; ++column) {
+      for (int s = 0; s < m_iScanComponentCount; ++s) {
+        FrameComponent& component = *m_apScanComponents[s];
+        for (int by = 0; by < component.m_bV; ++by) {
+          for (int bx = 0; bx < component.m_bH; ++bx) {
+            int16_t block[64] = {};
+            if (!DecodeBlockReference(component, block)) return 0;
+            block[0] = static_cast<int16_t>(block[0] + 1024);
+            std::size_t x = static_cast<std::size_t>(column * (1 << component.m_iLog2H) * 8 + bx * 8);
+            std::size_t y = static_cast<std::size_t>(row * (1 << component.m_iLog2V) * 8 + by * 8);
+            IdctStoreScalar(block, component.m_pPlane.get() + y * static_cast<std::size_t>(component.m_iPlaneWidth) + x,
+                            component.m_iPlaneWidth);
+          }
+        }
+      }
+      if (++since_restart == m_iRestartInterval) {
+        AlignToByte();
+        bool last = row == m_iMcuRows - 1 && column == m_iMcuColumns - 1;
+        if (!last && !ReadRestartMarker()) return 1;
+        for (FrameComponent& component : m_vComponents) component.m_iDcPredictor = 0;
+        since_restart = 0;
+      }
+    }
+  }
+  return 1;
+}
+
+int JpegDecoder::DecodeScanFast() {
+  // Wider lookups for the tables this scan uses, derived from the two-level tables.
+  FastHuffmanLookup fast_dc[2], fast_ac[2];
+  bool built_dc[2] = {false, false}, built_ac[2] = {false, false};
+  for (int s = 0; s < m_iScanComponentCount; ++s) {
+    const FrameComponent& component = *m_apScanComponents[s];
+    if (!built_dc[component.m_bDcTable]) {
+      fast_dc[component.m_bDcTable].Build(m_aDcTables[component.m_bDcTable], false);
+      built_dc[component.m_bDcTable] = true;
+    }
+    if (!built_ac[component.m_bAcTable]) {
+      fast_ac[component.m_bAcTable].Build(m_aAcTables[component.m_bAcTable], true);
+      built_ac[component.m_bAcTable] = true;
+    }
+  }
+  const ImageKernels& kernels = GetImageKernels();
+
+  // One MCU holds at most 4 components of 16 blocks.
+  alignas(32) int16_t coefficients[64][64];
+  std::memset(coefficients, 0, sizeof(coefficients));
+  struct Pending {
+    int16_t* block;
+    uint8_t* out;
+    std::ptrdiff_t stride;
+  };
+
+  for (FrameComponent& component : m_vComponents) component.m_iDcPredictor = 0;
+  int since_restart = 0;
+  WideState bits = TakeWideState();
+  auto consume = [&bits](int count) {
+    bits.bits <<= count;
+    bits.count -= count;
+  };
+  auto take = [&bits, &consume](int count) -> uint32_t {
+    if (count == 0) return 0;
+    uint32_t value = static_cast<uint32_t>(bits.bits >> (64 - count));
+    consume(count);
+    return value;
+  };
+
+  for (int row = 0; row < m_iMcuRows; ++row) {
+    for (int column = 0; column < m_iMcuColumns; ++column) {
+      Pending pending[2];
+      int pending_count = 0;
+      int used = 0;
+      for (int s = 0; s < m_iScanComponentCount; ++s) {
+        FrameComponent& component = *m_apScanComponents[s];
+        const int16_t* quant = m_aQuant[component.m_bQuantTable];
+        const FastHuffmanLookup& dc_lookup = fast_dc[component.m_bDcTable];
+        const FastHuffmanLookup& ac_lookup = fast_ac[component.m_bAcTable];
+        const HuffmanTable& dc_table = m_aDcTables[component.m_bDcTable];
+        const HuffmanTable& ac_table = m_aAcTables[component.m_bAcTable];
+        const std::ptrdiff_t stride = component.m_iPlaneWidth;
+        for (int by = 0; by < component.m_bV; ++by) {
+          for (int bx = 0; bx < component.m_bH; ++bx) {
+            int16_t* block = coefficients[used++];
+            // DC difference.
+            if (bits.count < 32) FillWide(bits);
+            uint32_t entry = dc_lookup[static_cast<uint32_t>(bits.bits >> (64 - FastHuffmanLookup::kBits))];
+            int32_t difference;
+            if (((entry >> 5) & 3) == FastHuffmanLookup::kSymbolAndValue) {
+              consume(static_cast<int>(entry & 31));
+              difference = static_cast<int16_t>(entry >> 16);
+            } else {
+              int length, size;
+              if (((entry >> 5) & 3) == FastHuffmanLookup::kSymbol) {
+                length = static_cast<int>(entry & 31);
+                size = static_cast<int>((entry >> 8) & 0xFF);
+              } else {
+                dc_table.Lookup(static_cast<uint32_t>(bits.bits >> 48), &length, &size);
+              }
+              consume(length);
+              if (size > 16) return Fail(JpegFailure::kCorruptData);
+              difference = ExtendValue(take(size), size);
+            }
+            component.m_iDcPredictor = static_cast<int16_t>(component.m_iDcPredictor + difference);
+            block[0] = Product16(quant[0], component.m_iDcPredictor);
+            // AC coefficients.
+            bool dc_only = true;
+            int k = 0;
+            for (;;) {
+              if (bits.count < 32) FillWide(bits);
+              entry = ac_lookup[static_cast<uint32_t>(bits.bits >> (64 - FastHuffmanLookup::kBits))];
+              int symbol;
+              if (((entry >> 5) & 3) == FastHuffmanLookup::kSymbolAndValue) {
+                consume(static_cast<int>(entry & 31));
+                k += static_cast<int>((entry >> 12) & 15) + 1;
+                if (k > 63) return Fail(JpegFailure::kCorruptData);
+                block[kZigZag[k]] = Product16(quant[k], static_cast<int16_t>(entry >> 16));
+                dc_only = false;
+                if (k == 63) break;
+                continue;
+              }
+              int length;
+              if (((entry >> 5) & 3) == FastHuffmanLookup::kSymbol) {
+                length = static_cast<int>(entry & 31);
+                symbol = static_cast<int>((entry >> 8) & 0xFF);
+              } else {
+                ac_table.Lookup(static_cast<uint32_t>(bits.bits >> 48), &length, &symbol);
+              }
+              consume(length);
+              if (symbol == 0x00) break;
+              if (symbol == 0xF0) {
+                k += 16;
+                if (k > 63) return Fail(JpegFailure::kCorruptData);
+                continue;
+              }
+              k += (symbol >> 4) + 1;
+              if (k > 63) return Fail(JpegFailure::kCorruptData);
+              int size = symbol & 15;
+              block[kZigZag[k]] = Product16(quant[k], ExtendValue(take(size), size));
+              dc_only = false;
+              if (k == 63) break;
+            }
+            block[0] = static_cast<int16_t>(block[0] + 1024);
+            std::size_t x = static_cast<std::size_t>(column * (1 << component.m_iLog2H) * 8 + bx * 8);
+            std::size_t y = static_cast<std::size_t>(row * (1 << component.m_iLog2V) * 8 + by * 8);
+            uint8_t* out = component.m_pPlane.get() + y * static_cast<std::size_t>(stride) + x;
+            if (dc_only) {
+              uint8_t sample = IdctDcOnlySample(block[0]);
+              for (int line = 0; line < 8; ++line) std::memset(out + line * stride, sample, 8);
+              block[0] = 0;
+              continue;
+            }
+            pending[pending_count++] = Pending{block, out, stride};
+            if (pending_count == 2) {
+              kernels.idct_pair(pending[0].block, pending[0].out, pending[0].stride, pending[1].block, pending[1].out,
+                                pending[1].stride);
+              std::memset(pending[0].block, 0, 128);
+              std::memset(pending[1].block, 0, 128);
+              pending_count = 0;
+            }
+          }
+        }
+      }
+      if (pending_count == 1) {
+        kernels.idct(pending[0].block, pending[0].out, pending[0].stride);
+        std::memset(pending[0].block, 0, 128);
+      }
+      if (++since_restart == m_iRestartInterval) {
+        ReturnWideState(bits);
+        AlignToByte();
+        bool last = row == m_iMcuRows - 1 && column == m_iMcuColumns - 1;
+        if (!last && !ReadRestartMarker()) return 1;
+        for (FrameComponent& component : m_vComponents) component.m_iDcPredictor = 0;
+        since_restart = 0;
+        bits = TakeWideState();
+      }
+    }
+  }
+  ReturnWideState(bits);
+  return 1;
+}

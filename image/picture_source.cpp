@@ -1,0 +1,89 @@
+#include "image/picture_source.h"
+
+#include <cstdlib>
+#include <new>
+
+#include "image/dib.h"
+#include "image/jpeg_decoder.h"
+#include "platform/module_path.h"
+
+PictureSource::PictureSource() : PictureSource(platform::GetModuleFileName()) {}
+
+PictureSource::PictureSource(const std::string& path) { m_pFile = std::fopen(path.c_str(), "rb"); }
+
+PictureSource::~PictureSource() {
+  // The owner closes the file; one that forgot would otherwise leak the handle.
+  Close();
+}
+
+int PictureSource::Decode(const char* name) {
+  m_eLastFailure = JpegFailure::kNone;
+  int offset = std::atoi(name ? name : "");
+  if (offset < 0) return 0;
+  if (!m_pFile) {
+    m_eLastFailure = JpegFailure::kNoFrame;
+    return 0;
+  }
+  std::fseek(m_pFile, offset, SEEK_SET);
+  m_pDecoder.reset(new (std::nothrow) JpegDecoder(m_pFile, JpegDecoder::kReadBufferSize));
+  if (!m_pDecoder || !m_pDecoder->IsReady()) {
+    m_pDecoder.reset();
+    m_eLastFailure = JpegFailure::kNoMemory;
+    return 0;
+  }
+  if (!m_pDecoder->DecodeStream()) {
+    m_eLastFailure = m_pDecoder->GetFailure();
+    m_pDecoder.reset();
+    return 0;
+  }
+  m_iWidth = (m_pDecoder->GetWidth() + 7) / 8 * 8;
+  m_iHeight = m_pDecoder->GetHeight();
+  m_pBitmap.reset(new (std::nothrow) CDib);
+  if (!m_pBitmap) {
+    m_pDecoder.reset();
+    m_eLastFailure = JpegFailure::kNoMemory;
+    return 0;
+  }
+  const JpegDecoder& decoder = *m_pDecoder;
+  const FrameComponent& luma = decoder.GetComponent(0);
+  if (!m_pBitmap->BuildFromPlanes(luma.GetPlane(), decoder.GetComponent(1).GetPlane(),
+                                  decoder.GetComponent(2).GetPlane(), luma.m_bH, luma.m_bV, decoder.GetWidth(),
+                                  decoder.GetHeight())) {
+    bool covered = CDib::PlanesCoverPicture(luma.GetPlane(), decoder.GetComponent(1).GetPlane(),
+                                            decoder.GetComponent(2).GetPlane(), luma.m_bH, luma.m_bV,
+                                            decoder.GetWidth(), decoder.GetHeight());
+    m_eLastFailure = covered ? JpegFailure::kNoMemory : JpegFailure::kBadSampling;
+    m_pDecoder.reset();
+    m_pBitmap.reset();
+    return 0;
+  }
+  return 1;
+}
+
+int PictureSource::SetDisplaySize(int width, int height) {
+  m_iWidth = width;
+  m_iHeight = height;
+  return 1;
+}
+
+std::unique_ptr<platform::Surface> PictureSource::MakeBitmap() const {
+  return m_pBitmap ? m_pBitmap->MakeBitmap() : nullptr;
+}
+
+std::vector<uint8_t> PictureSource::CopyPackedDib() const {
+  return m_pBitmap ? m_pBitmap->CopyPackedDib() : std::vector<uint8_t>{};
+}
+
+int PictureSource::Release() {
+  int had_bitmap = m_pBitmap ? 1 : 0;
+  m_pDecoder.reset();
+  m_pBitmap.reset();
+  return had_bitmap;
+}
+
+void PictureSource::Close() {
+  if (m_pFile) {
+    std::fclose(m_pFile);
+    m_pFile = nullptr;
+  }
+}
