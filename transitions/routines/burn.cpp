@@ -2,19 +2,26 @@
 // through it, and a glowing band just below the threshold.
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <new>
 
 #include "transitions/effect_random.h"
+#include "transitions/routines/pixels_byte_chunks.h"
 #include "transitions/routines/pixels_stage.h"
 #include "transitions/transition_routines.h"
 
 namespace {
 
 PixelStage g_stage;
-std::unique_ptr<int32_t[]> g_heights;  // row by row, like the pixels
+// The height of every pixel above the smallest one, repeated for its three channels so that the
+// frame loop runs over plain bytes and vectorises.
+std::unique_ptr<int16_t[]> g_rise;
 int32_t g_smallest = 0;
 int32_t g_largest = 0;
+
+void Release() { g_rise.reset(); }
 
 // Diamond-square noise on an S x S grid that wraps at its edges.
 class CloudGrid {
@@ -51,7 +58,7 @@ class CloudGrid {
 };
 
 void Begin(const EffectCallBlock* block) {
-  g_heights.reset();
+  Release();
   if (!TakePixelStage(block, &g_stage)) return;
   EffectSeed(EffectClockMs());
   g_largest = -4096;
@@ -59,52 +66,71 @@ void Begin(const EffectCallBlock* block) {
   int32_t side = 1;
   while (side < std::max(g_stage.width, g_stage.height)) side *= 2;
   CloudGrid grid(side);
-  std::unique_ptr<int32_t[]> heights(new (std::nothrow) int32_t[g_stage.Pixels()]);
-  if (!grid.Ok() || !heights) return;
+  std::unique_ptr<int16_t[]> rise(new (std::nothrow) int16_t[g_stage.Bytes()]);
+  if (!grid.Ok() || !rise) return;
   grid.Build();
   // The grid is read transposed: row r, column k takes grid[k][r].
-  int32_t* height = heights.get();
   for (int32_t r = 0; r < g_stage.height; ++r) {
     for (int32_t k = 0; k < g_stage.width; ++k) {
-      const int32_t v = grid.At(k, r);
-      g_smallest = std::min(g_smallest, v);
-      g_largest = std::max(g_largest, v);
-      *height++ = v;
+      g_smallest = std::min(g_smallest, grid.At(k, r));
+      g_largest = std::max(g_largest, grid.At(k, r));
     }
   }
-  g_heights = std::move(heights);
+  // Thresholds run up to largest - smallest + 30 above the smallest; all must fit 16 bits. Only
+  // a stage of tens of thousands of pixels a side could grow a cloud that tall.
+  if (g_largest - g_smallest + 30 > INT16_MAX) return;
+  int16_t* to = rise.get();
+  for (int32_t r = 0; r < g_stage.height; ++r) {
+    for (int32_t k = 0; k < g_stage.width; ++k, to += 3)
+      to[0] = to[1] = to[2] = static_cast<int16_t>(grid.At(k, r) - g_smallest);
+  }
+  g_rise = std::move(rise);
 }
 
+// Per pixel of height v: v >= a keeps the old pixel, v < a - 30 takes the new one, and the band
+// between glows yellow for a - 20 <= v < a - 10, orange elsewhere.
 void Frame(const EffectCallBlock* block) {
-  if (!g_heights) {
+  if (!g_rise) {
     ShowComingPicture(block);
     return;
   }
   const double x = FrameProgress(block);
-  const int32_t a = g_smallest + static_cast<int32_t>(x * (g_largest - g_smallest + 30));
-  const uint8_t orange[3] = {0, 112, 255};
-  const uint8_t yellow[3] = {static_cast<uint8_t>(x < 0.5 ? 40 : 64), 255, 255};
-  const int32_t* height = g_heights.get();
+  // Everything measured from the smallest height.
+  const int16_t a = static_cast<int16_t>(x * (g_largest - g_smallest + 30));
+  const int16_t fresh = static_cast<int16_t>(a - 30);
+  const int16_t yellowFrom = static_cast<int16_t>(a - 20);
+  const int16_t yellowTo = static_cast<int16_t>(a - 10);
+  const uint8_t blue = static_cast<uint8_t>(x < 0.5 ? 40 : 64);
+  // One chunk of 16 pixels of each glow colour, and the choice for one byte.
+  uint8_t orange[kByteChunk], yellow[kByteChunk];
+  for (size_t m = 0; m < kByteChunk; m += 3) {
+    orange[m] = 0;
+    orange[m + 1] = 112;
+    orange[m + 2] = 255;
+    yellow[m] = blue;
+    yellow[m + 1] = yellow[m + 2] = 255;
+  }
+  auto choose = [=](int16_t v, uint8_t o, uint8_t n, uint8_t yellowByte, uint8_t orangeByte) {
+    const uint8_t glow = v >= yellowFrom && v < yellowTo ? yellowByte : orangeByte;
+    return v >= a ? o : (v < fresh ? n : glow);
+  };
+  const int16_t* rise = g_rise.get();
   const uint8_t* old = g_stage.oldPixels;
   const uint8_t* in = g_stage.newPixels;
   uint8_t* out = g_stage.framePixels;
-  const size_t pixels = g_stage.Pixels();
-  for (size_t p = 0; p < pixels; ++p) {
-    const int32_t v = height[p];
-    const uint8_t* from;
-    if (v >= a) {
-      from = old + 3 * p;
-    } else if (v < a - 30) {
-      from = in + 3 * p;
-    } else if (v >= a - 20 && v < a - 10) {
-      from = yellow;
-    } else {
-      from = orange;
-    }
-    out[3 * p] = from[0];
-    out[3 * p + 1] = from[1];
-    out[3 * p + 2] = from[2];
+  const size_t bytes = g_stage.Bytes();
+  // Chunks copied into local arrays, which cannot alias the frame, so that the loop vectorises.
+  size_t j = 0;
+  for (; j + kByteChunk <= bytes; j += kByteChunk) {
+    int16_t v[kByteChunk];
+    uint8_t o[kByteChunk], n[kByteChunk], z[kByteChunk];
+    std::memcpy(v, rise + j, sizeof v);
+    std::memcpy(o, old + j, kByteChunk);
+    std::memcpy(n, in + j, kByteChunk);
+    for (size_t m = 0; m < kByteChunk; ++m) z[m] = choose(v[m], o[m], n[m], yellow[m], orange[m]);
+    std::memcpy(out + j, z, kByteChunk);
   }
+  for (; j < bytes; ++j) out[j] = choose(rise[j], old[j], in[j], yellow[j % 3], orange[j % 3]);
 }
 
 }  // namespace
@@ -118,7 +144,7 @@ int32_t BurnTransition(uint32_t phase, EffectCallBlock* block) {
       Frame(block);
       break;
     case EFFECT_END:
-      g_heights.reset();
+      Release();
       break;
     default:
       break;

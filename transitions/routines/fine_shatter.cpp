@@ -1,6 +1,9 @@
 // The old picture breaks into 2 x 2 pieces that fall and scatter, uncovering the new picture.
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
+#include <new>
 
 #include "transitions/effect_random.h"
 #include "transitions/routines/pixels_shatter_fall.h"
@@ -11,19 +14,23 @@ namespace {
 
 PixelStage g_stage;
 ShatterFall g_fall;
+// Where pieces that left the stage are written, two rows of one piece, so that the frame loop
+// has no unpredictable branch.
+std::unique_ptr<uint8_t[]> g_offStage;
+
+void Release() {
+  g_fall.Release();
+  g_offStage.reset();
+}
 
 void Begin(const EffectCallBlock* block) {
-  g_fall.Release();
+  Release();
   // Below 4 columns a piece pushed to u = 2 would land left of the stage.
   if (!TakePixelStage(block, &g_stage, 2) || g_stage.width < 4) return;
   EffectSeed(EffectClockMs());
+  g_offStage.reset(new (std::nothrow) uint8_t[g_stage.RowBytes() + 6]);
+  if (!g_offStage) return;
   g_fall.Build(g_stage.Pixels() / 4, g_stage.width, g_stage.height);
-}
-
-void CopyPixel(const uint8_t* from, uint8_t* to) {
-  to[0] = from[0];
-  to[1] = from[1];
-  to[2] = from[2];
 }
 
 void Frame(const EffectCallBlock* block) {
@@ -45,22 +52,19 @@ void Frame(const EffectCallBlock* block) {
     return static_cast<size_t>(h - 1 - screenRow) * stride + static_cast<size_t>(column) * 3;
   };
   uint8_t* frame = g_stage.framePixels;
+  // The upper row of a piece; the lower row lies one stride below it.
+  uint8_t* const offStage = g_offStage.get() + stride;
   for (int32_t a = 0; a < h / 2; ++a) {
     for (int32_t b = 0; b < w / 2; ++b) {
       const size_t k = static_cast<size_t>(a) * (w / 2) + b;
       const int32_t r = 2 * a + ShatterShift(g_fall.Y(k), g);
-      if (r < 0 || r >= h - 1) continue;
-      int32_t u = 2 * b + ShatterShift(g_fall.X(k) - w, g);
-      if (u < 0 || u >= w - 1) continue;
-      if (u <= 2) u = 2;
+      const int32_t u = 2 * b + ShatterShift(g_fall.X(k) - w, g);
+      const bool lands = r >= 0 && r < h - 1 && u >= 0 && u < w - 1;
+      const size_t landing = lands ? offset(r, w - std::max(u, 2) - 2) : 0;
+      uint8_t* toTop = lands ? frame + landing : offStage;
       const uint8_t* top = g_stage.oldPixels + offset(2 * a, w - 2 * b - 2);
-      const uint8_t* bottom = top - stride;
-      uint8_t* toTop = frame + offset(r, w - u - 2);
-      uint8_t* toBottom = toTop - stride;
-      CopyPixel(top, toTop);
-      CopyPixel(top + 3, toTop + 3);
-      CopyPixel(bottom, toBottom);
-      CopyPixel(bottom + 3, toBottom + 3);
+      std::memcpy(toTop, top, 6);
+      std::memcpy(toTop - stride, top - stride, 6);
     }
   }
 }
@@ -76,7 +80,7 @@ int32_t FineShatterTransition(uint32_t phase, EffectCallBlock* block) {
       Frame(block);
       break;
     case EFFECT_END:
-      g_fall.Release();
+      Release();
       break;
     default:
       break;

@@ -81,10 +81,11 @@ void Frame(const EffectCallBlock* block) {
   const int32_t o = static_cast<int32_t>(2000 * (0.5 - std::fabs(g - 0.5)));
   const int32_t th = static_cast<int32_t>(x * 256);
   const size_t stride = g_stage.RowBytes();
+  const uint8_t* const pictures[2] = {g_stage.oldPixels, g_stage.newPixels};
   size_t k = 0;
   for (int32_t a = 0; a < g_blockRows; ++a) {
     for (int32_t b = 0; b < g_blockColumns; ++b, ++k) {
-      const uint8_t* pixels = th < g_thresholds[k] ? g_stage.oldPixels : g_stage.newPixels;
+      const uint8_t* pixels = pictures[th >= g_thresholds[k]];
       const size_t from = static_cast<size_t>(2 * a) * stride + static_cast<size_t>(2 * b) * 3;
       const int32_t row = 2 * a + ((o * g_dy[k]) >> 10);
       const int32_t column = 2 * b + ((o * g_dx[k]) >> 10);

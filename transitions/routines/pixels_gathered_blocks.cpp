@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "transitions/effect_random.h"
+#include "transitions/routines/pixels_draw_below.h"
 #include "transitions/routines/pixels_rect_copy.h"
 
 void DrawGatheredBlocks(const PixelStage& stage, const uint8_t* source, int32_t side,
@@ -13,13 +13,14 @@ void DrawGatheredBlocks(const PixelStage& stage, const uint8_t* source, int32_t 
   const int32_t s = side;
   const int32_t blocksPerRow = w / s;
   const int32_t blockRows = h / s;
+  const DrawBelow jitter(static_cast<uint32_t>(2 * s));
   for (int32_t a = 0; a < blockRows; ++a) {
     const int32_t y = a * s;
     const int32_t fy = (std::abs(y - h / 2) * numerator) / denominator;
     const int32_t baseRow = a > blockRows / 2 ? h / 2 + fy : h / 2 - fy;
     for (int32_t b = 0; b < blocksPerRow; ++b) {
-      const int32_t jx = EffectRand() % (2 * s);
-      const int32_t jy = EffectRand() % (2 * s);
+      const int32_t jx = jitter.Next();
+      const int32_t jy = jitter.Next();
       const int32_t xb = b * s;
       const int32_t fx = (std::abs(xb - w / 2) * numerator) / denominator;
       const int32_t column = (b > blocksPerRow / 2 ? w / 2 + fx : w / 2 - fx) + jx - s;

@@ -1,36 +1,36 @@
 // The old picture fades into its own grey negative, the negative burns out to white, and the new
 // picture comes out of the white.
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
 
+#include "transitions/routines/pixels_byte_chunks.h"
 #include "transitions/routines/pixels_stage.h"
 #include "transitions/transition_routines.h"
 
 namespace {
 
 PixelStage g_stage;
-std::unique_ptr<uint8_t[]> g_grey;   // 255 - luminance of every old pixel
-std::unique_ptr<uint8_t[]> g_table;  // grey level -> channel value, refilled per frame
+// 255 - luminance of every old pixel, repeated for its three channels so that every frame loop
+// runs over plain bytes and vectorises.
+std::unique_ptr<uint8_t[]> g_grey;
 
-void Release() {
-  g_grey.reset();
-  g_table.reset();
-}
+void Release() { g_grey.reset(); }
 
 void Begin(const EffectCallBlock* block) {
   Release();
   if (!TakePixelStage(block, &g_stage)) return;
   const size_t pixels = g_stage.Pixels();
-  std::unique_ptr<uint8_t[]> grey(new (std::nothrow) uint8_t[pixels]);
-  std::unique_ptr<uint8_t[]> table(new (std::nothrow) uint8_t[256]);
-  if (!grey || !table) return;
+  std::unique_ptr<uint8_t[]> grey(new (std::nothrow) uint8_t[pixels * 3]);
+  if (!grey) return;
   const uint8_t* old = g_stage.oldPixels;
-  for (size_t p = 0; p < pixels; ++p, old += 3)
-    grey[p] = static_cast<uint8_t>(255 - (3 * old[0] + 4 * old[1] + 2 * old[2]) / 9);
+  for (size_t p = 0; p < pixels; ++p, old += 3) {
+    const uint8_t level = static_cast<uint8_t>(255 - (3 * old[0] + 4 * old[1] + 2 * old[2]) / 9);
+    grey[3 * p] = grey[3 * p + 1] = grey[3 * p + 2] = level;
+  }
   g_grey = std::move(grey);
-  g_table = std::move(table);
 }
 
 // (e * grey + (1024 - e) * old) >> 10 = old + floor(e * (grey - old) / 1024). For e < 1024 the
@@ -38,33 +38,32 @@ void Begin(const EffectCallBlock* block) {
 void FadeToNegative(int32_t e) {
   const uint8_t* old = g_stage.oldPixels;
   uint8_t* out = g_stage.framePixels;
-  const size_t pixels = g_stage.Pixels();
+  const size_t bytes = g_stage.Bytes();
   const uint8_t* grey = g_grey.get();
   if (e >= 1024) {
-    for (size_t p = 0; p < pixels; ++p) out[3 * p] = out[3 * p + 1] = out[3 * p + 2] = grey[p];
+    std::memcpy(out, grey, bytes);
     return;
   }
   const int16_t scale = static_cast<int16_t>(e * 32);
-  for (size_t p = 0; p < pixels; ++p) {
-    const int16_t g = grey[p];
-    for (size_t c = 0; c < 3; ++c) {
-      const int16_t o = old[3 * p + c];
-      const int16_t d = static_cast<int16_t>(2 * (g - o));
-      out[3 * p + c] = static_cast<uint8_t>(o + static_cast<int16_t>((scale * d) >> 16));
-    }
-  }
+  MapBytes(out, old, grey, bytes, [scale](size_t, uint8_t o, uint8_t g) {
+    const int16_t d = static_cast<int16_t>(2 * (g - o));
+    return static_cast<uint8_t>(o + static_cast<int16_t>((scale * d) >> 16));
+  });
 }
 
+// The level table of this third, t = 4v - e, giving v where t <= v, t where v < t < 255 and 255
+// where t >= 255, is min(255, max(v, t)): computed in place of a lookup, which would not vectorise.
+// e lies in -255..765, so t fits 16 bits.
 void BurnOutNegative(int32_t e) {
-  uint8_t* table = g_table.get();
-  for (int32_t v = 0; v < 256; ++v) {
-    const int32_t t = 4 * v - e;
-    table[v] = static_cast<uint8_t>(t <= v ? v : (t < 255 ? t : 255));
-  }
   const uint8_t* grey = g_grey.get();
   uint8_t* out = g_stage.framePixels;
-  const size_t pixels = g_stage.Pixels();
-  for (size_t p = 0; p < pixels; ++p) out[3 * p] = out[3 * p + 1] = out[3 * p + 2] = table[grey[p]];
+  const size_t bytes = g_stage.Bytes();
+  const int16_t shift = static_cast<int16_t>(e);
+  MapBytes(out, grey, grey, bytes, [shift](size_t, uint8_t level, uint8_t) {
+    const int16_t v = level;
+    const int16_t t = static_cast<int16_t>(4 * v - shift);
+    return static_cast<uint8_t>(std::min<int16_t>(255, std::max(v, t)));
+  });
 }
 
 // ((1024 - e) * 255 + e * new) >> 10 = 255 + floor(e * (new - 255) / 1024), as above.
@@ -77,10 +76,10 @@ void ComeOutOfWhite(int32_t e) {
     return;
   }
   const int16_t scale = static_cast<int16_t>(e * 32);
-  for (size_t j = 0; j < bytes; ++j) {
-    const int16_t d = static_cast<int16_t>(2 * (in[j] - 255));
-    out[j] = static_cast<uint8_t>(255 + static_cast<int16_t>((scale * d) >> 16));
-  }
+  MapBytes(out, in, in, bytes, [scale](size_t, uint8_t n, uint8_t) {
+    const int16_t d = static_cast<int16_t>(2 * (n - 255));
+    return static_cast<uint8_t>(255 + static_cast<int16_t>((scale * d) >> 16));
+  });
 }
 
 void Frame(const EffectCallBlock* block) {
