@@ -59,6 +59,14 @@ inline void CopyPixel(uint8_t* destination, const uint8_t* source) {
   destination[2] = source[2];
 }
 
+// Whether first + floor(t * source / destination) stays within 0..last for every drawn t with
+// step 1, so that the plain fixed-point walk needs no clamp (the count only grows with t).
+inline bool WalksUnclamped(const ResampledSpan& span) {
+  if (span.Empty() || span.step != 1 || span.destinationLength > 65536) return false;
+  const uint64_t count = (static_cast<uint64_t>(span.hi - span.lo) * span.reciprocal) >> 32;
+  return static_cast<uint64_t>(span.first) + count <= static_cast<uint64_t>(span.last);
+}
+
 // One frame row of width pixels: the span's positions from sourceRow, the rest from
 // backgroundRow in place, or black when there is no background.
 inline void DrawRow(uint8_t* frameRow, const uint8_t* sourceRow, const uint8_t* backgroundRow,
@@ -77,38 +85,41 @@ inline void DrawRow(uint8_t* frameRow, const uint8_t* sourceRow, const uint8_t* 
     if (drawnEnd < width)
       std::memset(frameRow + drawnEnd * 3, 0, static_cast<size_t>(width - drawnEnd) * 3);
   }
+  if (hi < lo) return;
+  if (lo == span.lo && WalksUnclamped(span)) {
+    // t * reciprocal, summed up one pixel at a time.
+    const uint8_t* base = sourceRow + span.first * 3;
+    const uint64_t increment = span.reciprocal;
+    uint64_t position = 0;
+    uint8_t* target = frameRow + lo * 3;
+    const int32_t count = hi - lo + 1;
+    // Four-byte moves while both the pixel written next and the source pixel after the one read
+    // lie in their rows; the spill is overwritten by the next pixel.
+    const int64_t roomInSource = static_cast<int64_t>(width) - 2 - span.first;
+    int64_t wide = count - 1;
+    if (roomInSource < 0) {
+      wide = 0;
+    } else {
+      // Smallest t whose source index passes width - 2.
+      const int64_t passing = ((roomInSource + 1) * span.destinationLength +
+                               span.sourceLength - 1) / span.sourceLength;
+      if (passing < wide) wide = passing;
+    }
+    int32_t t = 0;
+    for (; t < wide; ++t) {
+      uint32_t pixel;
+      std::memcpy(&pixel, base + (position >> 32) * 3, 4);
+      std::memcpy(target + t * 3, &pixel, 4);
+      position += increment;
+    }
+    for (; t < count; ++t) {
+      CopyPixel(target + t * 3, base + (position >> 32) * 3);
+      position += increment;
+    }
+    return;
+  }
   for (int32_t position = lo; position <= hi; ++position)
     CopyPixel(frameRow + position * 3, sourceRow + span.Source(position - span.lo) * 3);
-}
-
-// A frame column drawn from one source column through a vertical span.
-struct ColumnPlan {
-  ResampledSpan span;
-  int32_t sourceColumn = 0;
-};
-
-// The whole frame, row by row, from per-column plans: where a column's span covers the row, the
-// source picture's pixel at (plan's column, span's source row); elsewhere the background in
-// place, or black without one.
-inline void DrawColumns(uint8_t* frame, const uint8_t* source, const uint8_t* background,
-                        int32_t width, int32_t height, const ColumnPlan* plans) {
-  const size_t stride = static_cast<size_t>(width) * 3;
-  for (int32_t row = 0; row < height; ++row) {
-    uint8_t* frameRow = frame + row * stride;
-    const uint8_t* backgroundRow = background ? background + row * stride : nullptr;
-    for (int32_t column = 0; column < width; ++column) {
-      const ColumnPlan& plan = plans[column];
-      uint8_t* pixel = frameRow + column * 3;
-      if (row >= plan.span.lo && row <= plan.span.hi) {
-        const int32_t sourceRow = plan.span.Source(row - plan.span.lo);
-        CopyPixel(pixel, source + sourceRow * stride + plan.sourceColumn * 3);
-      } else if (backgroundRow) {
-        CopyPixel(pixel, backgroundRow + column * 3);
-      } else {
-        pixel[0] = pixel[1] = pixel[2] = 0;
-      }
-    }
-  }
 }
 
 }  // namespace perspective

@@ -1,8 +1,7 @@
 #include <cmath>
 #include <cstdint>
-#include <memory>
-#include <new>
 
+#include "transitions/routines/perspective_columns.h"
 #include "transitions/routines/perspective_frame.h"
 #include "transitions/routines/perspective_span.h"
 #include "transitions/transition_routines.h"
@@ -12,16 +11,9 @@
 // of per-column plans built at Begin; flaps hinged at the top or bottom edge row by row.
 namespace {
 
-using perspective::ColumnPlan;
 using perspective::MakeSpan;
 
-struct SwingState {
-  std::unique_ptr<ColumnPlan[]> plans;
-  int32_t width = 0;
-  int32_t height = 0;
-};
-
-SwingState g_swing;
+perspective::ColumnPlans g_columns;
 
 struct SwingPose {
   int32_t cw = 0;  // projected width of a flap hinged at a side edge
@@ -43,37 +35,33 @@ SwingPose PoseAt(double x, int32_t w, int32_t h) {
   return pose;
 }
 
-// Column plan of a flap column showing old column sourceColumn with margin rows at both ends.
-ColumnPlan FlapColumn(int32_t sourceColumn, int32_t margin, int32_t h) {
-  ColumnPlan plan;
-  plan.sourceColumn = sourceColumn;
-  plan.span = MakeSpan(margin, h - 1 - margin, 0, 1, h, h - 2 * margin, h - 1);
-  return plan;
+// Flap column q shows old column sourceColumn, its h rows shrunk between margin rows at both ends.
+void SetFlapColumn(int32_t q, int32_t sourceColumn, int32_t margin, int32_t h) {
+  g_columns.Set(q, sourceColumn, MakeSpan(margin, h - 1 - margin, 0, 1, h, h - 2 * margin, h - 1));
 }
 
 void DrawSideHinged(const EffectCallBlock& block, const SwingPose& pose) {
   const int32_t w = block.width;
   const int32_t h = block.height;
-  ColumnPlan* plans = g_swing.plans.get();
   const int32_t cw = pose.cw < 0 ? 0 : (pose.cw > w ? w : pose.cw);
   const int64_t l = pose.l;
-  for (int32_t q = 0; q < w; ++q) plans[q] = ColumnPlan{};
+  for (int32_t q = 0; q < w; ++q) g_columns.Clear(q);
   if (block.direction == 4) {
     // Hinge at the right edge: the flap covers the right cw columns.
     for (int32_t q = w - cw; q < w; ++q) {
       const int32_t source = static_cast<int32_t>((static_cast<int64_t>(w) * (q - w + cw)) / cw);
       const int32_t margin = static_cast<int32_t>(((w - q) * l) / cw);
-      plans[q] = FlapColumn(source, margin, h);
+      SetFlapColumn(q, source, margin, h);
     }
   } else {
     // Hinge at the left edge: the flap covers the left cw columns.
     for (int32_t j = 0; j < cw; ++j) {
       const int32_t source = static_cast<int32_t>((static_cast<int64_t>(j) * w) / cw);
       const int32_t margin = static_cast<int32_t>((j * l) / cw);
-      plans[j] = FlapColumn(source, margin, h);
+      SetFlapColumn(j, source, margin, h);
     }
   }
-  perspective::DrawColumns(block.framePixels, block.oldPixels, block.newPixels, w, h, plans);
+  g_columns.Draw(block.framePixels, block.oldPixels, block.newPixels);
 }
 
 void DrawFlapRow(const EffectCallBlock& block, int32_t frameRow, int32_t j, int32_t ch,
@@ -111,23 +99,19 @@ void DrawEdgeHinged(const EffectCallBlock& block, const SwingPose& pose) {
 
 int32_t SwingTransition(uint32_t phase, EffectCallBlock* block) {
   if (phase == EFFECT_BEGIN) {
-    g_swing = SwingState{};
-    if (!block || block->width <= 0 || block->height <= 0) return 0;
-    g_swing.plans.reset(new (std::nothrow) ColumnPlan[static_cast<size_t>(block->width)]);
-    if (g_swing.plans) {
-      g_swing.width = block->width;
-      g_swing.height = block->height;
-    }
+    if (block)
+      g_columns.Allocate(block->width, block->height);
+    else
+      g_columns.Release();
     return 0;
   }
   if (phase == EFFECT_END) {
-    g_swing = SwingState{};
+    g_columns.Release();
     return 0;
   }
   if (phase != EFFECT_FRAME || !perspective::CanDraw(block)) return 0;
 
-  const bool prepared = g_swing.plans && g_swing.width == block->width &&
-                        g_swing.height == block->height;
+  const bool prepared = g_columns.Fits(block->width, block->height);
   const bool known = block->direction == 1 || block->direction == 4 || block->direction == 16 ||
                      block->direction == 64;
   if (!prepared || !known || block->frames <= 0 || block->frame >= block->frames) {
