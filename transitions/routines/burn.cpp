@@ -110,9 +110,14 @@ void Frame(const EffectCallBlock* block) {
     yellow[m] = blue;
     yellow[m + 1] = yellow[m + 2] = 255;
   }
+  // Written with masks rather than branches so that it vectorises.
   auto choose = [=](int16_t v, uint8_t o, uint8_t n, uint8_t yellowByte, uint8_t orangeByte) {
-    const uint8_t glow = v >= yellowFrom && v < yellowTo ? yellowByte : orangeByte;
-    return v >= a ? o : (v < fresh ? n : glow);
+    const uint8_t keep = static_cast<uint8_t>(-(v >= a));
+    const uint8_t take = static_cast<uint8_t>(-(v < fresh));
+    const uint8_t glowsYellow = static_cast<uint8_t>(-((v >= yellowFrom) & (v < yellowTo)));
+    const uint8_t glow = static_cast<uint8_t>((yellowByte & glowsYellow) | (orangeByte & ~glowsYellow));
+    const uint8_t below = static_cast<uint8_t>((n & take) | (glow & ~take));
+    return static_cast<uint8_t>((o & keep) | (below & ~keep));
   };
   const int16_t* rise = g_rise.get();
   const uint8_t* old = g_stage.oldPixels;
