@@ -1,0 +1,21 @@
+// LoadFilm over any bytes: the film description comes out of a file anyone can make.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "film/film_document.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const std::string path = "/tmp/brontavel-fuzz-film-" + std::to_string(::getpid()) + ".flm";
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) return 0;
+  std::fwrite(data, 1, size, file);
+  std::fclose(file);
+  FilmDocument document;
+  document.LoadFilm(path);
+  for (std::int32_t k = 0; k <= document.GetItemCount() + 1; ++k) document.GetItem(k);
+  std::remove(path.c_str());
+  return 0;
+}
