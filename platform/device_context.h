@@ -1,0 +1,42 @@
+#pragma once
+// A device context draws on one surface at a time. A memory device context starts with no surface
+// and gets one selected into it; the window's device context draws on the window's backing
+// surface. Coordinates given to a device context count rows from the top, as on the screen; the
+// surfaces themselves are stored bottom-up.
+
+namespace platform {
+
+class Surface;
+
+enum class StretchMode { kBlackOnWhite = 1, kColorOnColor = 3 };
+
+class DeviceContext {
+ public:
+  // A memory device context with nothing selected.
+  DeviceContext() = default;
+  // A device context on a surface it does not own (the window's backing surface).
+  explicit DeviceContext(Surface* surface) : m_pSurface(surface) {}
+
+  // Selects a surface (or none) and returns the one selected before.
+  Surface* SelectObject(Surface* surface) {
+    Surface* previous = m_pSurface;
+    m_pSurface = surface;
+    return previous;
+  }
+  Surface* SelectedSurface() const { return m_pSurface; }
+
+  // Stretching always samples the nearest source pixel; the mode is kept for the callers that set
+  // and restore it.
+  StretchMode SetStretchBltMode(StretchMode mode) {
+    StretchMode previous = m_stretchMode;
+    m_stretchMode = mode;
+    return previous;
+  }
+  StretchMode GetStretchBltMode() const { return m_stretchMode; }
+
+ private:
+  Surface* m_pSurface = nullptr;
+  StretchMode m_stretchMode = StretchMode::kBlackOnWhite;
+};
+
+}  // namespace platform
