@@ -89,6 +89,18 @@ int JpegDecoder::DecodeStream() {
   return 1;
 }
 
+int JpegDecoder::GetChromaReplication(int* h, int* v) const {
+  if (m_vComponents.size() < 3) return 0;
+  const FrameComponent& luma = m_vComponents[0];
+  const FrameComponent& cb = m_vComponents[1];
+  const FrameComponent& cr = m_vComponents[2];
+  if (cb.m_bH != cr.m_bH || cb.m_bV != cr.m_bV) return 0;
+  if (luma.m_bH % cb.m_bH != 0 || luma.m_bV % cb.m_bV != 0) return 0;
+  *h = luma.m_bH / cb.m_bH;
+  *v = luma.m_bV / cb.m_bV;
+  return 1;
+}
+
 int JpegDecoder::ReadFrameHeader() {
   ReadBits(16);
   m_iPrecision = static_cast<int>(ReadBits(8));

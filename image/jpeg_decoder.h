@@ -56,6 +56,10 @@ class JpegDecoder : public BitReader {
   int GetHeight() const { return m_iHeight; }
   int GetComponentCount() const { return m_iComponentCount; }
   const FrameComponent& GetComponent(int index) const { return m_vComponents[static_cast<std::size_t>(index)]; }
+  // How many pixels one chroma sample covers across and down: the first component's factors
+  // over those of the second and third. 0 when the two chroma components differ or do not
+  // divide the first evenly.
+  int GetChromaReplication(int* h, int* v) const;
   JpegFailure GetFailure() const { return m_eFailure; }
   // The marker code of a frame type that was skipped (progressive, arithmetic, ...), or 0.
   int GetSkippedFrameCode() const { return m_iSkippedFrameCode; }

@@ -45,13 +45,14 @@ int PictureSource::Decode(const char* name) {
     return 0;
   }
   const JpegDecoder& decoder = *m_pDecoder;
-  const FrameComponent& luma = decoder.GetComponent(0);
-  if (!m_pBitmap->BuildFromPlanes(luma.GetPlane(), decoder.GetComponent(1).GetPlane(),
-                                  decoder.GetComponent(2).GetPlane(), luma.m_bH, luma.m_bV, decoder.GetWidth(),
-                                  decoder.GetHeight())) {
-    bool covered = CDib::PlanesCoverPicture(luma.GetPlane(), decoder.GetComponent(1).GetPlane(),
-                                            decoder.GetComponent(2).GetPlane(), luma.m_bH, luma.m_bV,
-                                            decoder.GetWidth(), decoder.GetHeight());
+  const PlaneView luma = decoder.GetComponent(0).GetPlane();
+  const PlaneView cb = decoder.GetComponent(1).GetPlane();
+  const PlaneView cr = decoder.GetComponent(2).GetPlane();
+  int h = 0, v = 0;
+  bool layout = decoder.GetChromaReplication(&h, &v) &&
+                CDib::PlanesCoverPicture(luma, cb, cr, h, v, decoder.GetWidth(), decoder.GetHeight());
+  if (!layout || !m_pBitmap->BuildFromPlanes(luma, cb, cr, h, v, decoder.GetWidth(), decoder.GetHeight())) {
+    bool covered = layout;
     m_eLastFailure = covered ? JpegFailure::kNoMemory : JpegFailure::kBadSampling;
     m_pDecoder.reset();
     m_pBitmap.reset();

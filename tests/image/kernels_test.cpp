@@ -1,0 +1,123 @@
+// The SIMD transforms and colour conversion give the bytes of the plain fixed-point and
+// double-precision steps for every input.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+
+#include "image/colour_convert.h"
+#include "image/cpu_features.h"
+#include "image/idct.h"
+#include "tests/image/image_fixtures.h"
+
+namespace {
+
+void RandomBlock(std::mt19937& rng, int16_t* block) {
+  std::memset(block, 0, 128);
+  switch (rng() % 4) {
+    case 0:  // anything, saturating freely
+      for (int i = 0; i < 64; ++i) block[i] = static_cast<int16_t>(rng());
+      break;
+    case 1:  // large values near the 16-bit limits
+      for (int i = 0; i < 64; ++i) block[i] = static_cast<int16_t>((rng() & 1) ? 32767 - rng() % 64 : -32768 + rng() % 64);
+      break;
+    default: {  // a few realistic coefficients
+      int count = 1 + static_cast<int>(rng() % 12);
+      for (int i = 0; i < count; ++i) block[rng() % 64] = static_cast<int16_t>(static_cast<int>(rng() % 2048) - 1024);
+      block[0] = static_cast<int16_t>(block[0] + 1024);
+    }
+  }
+}
+
+}  // namespace
+
+TEST(IdctKernels, PrescaleAndDcLevels) {
+  const int16_t row0[8] = {16384, 22725, 21407, 19266, 16384, 12873, 8867, 4520};
+  for (int c = 0; c < 8; ++c) EXPECT_EQ(GetIdctPrescale().factor[c], row0[c]);
+  for (int16_t dc : {int16_t(1024), int16_t(1032), int16_t(0), int16_t(-5000), int16_t(32767), int16_t(-32768)}) {
+    int16_t block[64] = {};
+    block[0] = dc;
+    uint8_t out[64];
+    IdctStoreScalar(block, out, 8);
+    for (int i = 0; i < 64; ++i) ASSERT_EQ(out[i], IdctDcOnlySample(dc)) << dc;
+  }
+  EXPECT_EQ(IdctDcOnlySample(1024), 128);
+  EXPECT_EQ(IdctDcOnlySample(1032), 129);
+}
+
+TEST(IdctKernels, SimdMatchesScalarOnRandomBlocks) {
+  ASSERT_TRUE(GetCpuFeatures().sse2);
+  const bool avx2 = GetCpuFeatures().avx2;
+  const int blocks = image_test::kSanitized ? 100000 : 2000000;
+  std::mt19937 rng(12345);
+  alignas(32) int16_t a[64], b[64];
+  uint8_t expect_a[8 * 24], expect_b[8 * 24], got_a[8 * 24], got_b[8 * 24];
+  for (int n = 0; n < blocks; n += 2) {
+    RandomBlock(rng, a);
+    RandomBlock(rng, b);
+    IdctStoreScalar(a, expect_a, 24);
+    IdctStoreScalar(b, expect_b, 24);
+    IdctStoreSse2(a, got_a, 24);
+    for (int r = 0; r < 8; ++r) ASSERT_EQ(0, std::memcmp(expect_a + 24 * r, got_a + 24 * r, 8)) << "SSE2 block " << n;
+    if (avx2) {
+      IdctStorePairAvx2(a, got_a, 24, b, got_b, 24);
+      for (int r = 0; r < 8; ++r) {
+        ASSERT_EQ(0, std::memcmp(expect_a + 24 * r, got_a + 24 * r, 8)) << "AVX2 block " << n;
+        ASSERT_EQ(0, std::memcmp(expect_b + 24 * r, got_b + 24 * r, 8)) << "AVX2 block " << n + 1;
+      }
+    }
+  }
+}
+
+TEST(ColourKernels, EveryTripleMatchesTheDoubleFormulas) {
+  std::vector<AssembleRowFn> kernels = {AssembleRowScalar, AssembleRowSse2};
+  if (GetCpuFeatures().avx2) kernels.push_back(AssembleRowAvx2);
+  // Under the sanitizers a strided sweep keeps the run short; the release run takes all pairs.
+  const int step = image_test::kSanitized ? 7 : 1;
+  uint8_t luma[256], cb[256], cr[256];
+  for (int y = 0; y < 256; ++y) luma[y] = static_cast<uint8_t>(y);
+  uint8_t expected[256 * 3], got[256 * 3 + 16];
+  for (AssembleRowFn kernel : kernels) {
+    ColourRowConverter converter(kernel);
+    for (int key = 0; key < 65536; key += step) {
+      std::memset(cb, key >> 8, sizeof(cb));
+      std::memset(cr, key & 0xFF, sizeof(cr));
+      for (int y = 0; y < 256; ++y) ConvertPixelExact(y, key >> 8, key & 0xFF, expected + 3 * y);
+      converter.Prepare(cb, cr, 256);
+      converter.Convert(luma, 0, 256, got);
+      ASSERT_EQ(0, std::memcmp(expected, got, sizeof(expected))) << "Cb " << (key >> 8) << " Cr " << (key & 0xFF);
+    }
+  }
+}
+
+TEST(ColourKernels, ChromaReplicationAcrossAndTailColumns) {
+  std::mt19937 rng(9);
+  for (int h_shift = 0; h_shift <= 2; ++h_shift) {
+    for (int width : {8, 16, 24, 40, 104, 1000}) {
+      std::vector<uint8_t> luma(static_cast<std::size_t>(width)), cb(static_cast<std::size_t>(width)), cr(static_cast<std::size_t>(width));
+      for (int i = 0; i < width; ++i) {
+        luma[static_cast<std::size_t>(i)] = static_cast<uint8_t>(rng());
+        cb[static_cast<std::size_t>(i)] = static_cast<uint8_t>(rng());
+        cr[static_cast<std::size_t>(i)] = static_cast<uint8_t>(rng());
+      }
+      // Force the irregular pair into the row once.
+      cb[0] = 78;
+      cr[0] = 178;
+      std::vector<uint8_t> expected(static_cast<std::size_t>(width) * 3);
+      for (int x = 0; x < width; ++x) {
+        ConvertPixelExact(luma[static_cast<std::size_t>(x)], cb[static_cast<std::size_t>(x >> h_shift)],
+                          cr[static_cast<std::size_t>(x >> h_shift)], &expected[static_cast<std::size_t>(3 * x)]);
+      }
+      for (AssembleRowFn kernel : {AssembleRowScalar, AssembleRowSse2, AssembleRowAvx2}) {
+        if (kernel == AssembleRowAvx2 && !GetCpuFeatures().avx2) continue;
+        ColourRowConverter converter(kernel);
+        converter.Prepare(cb.data(), cr.data(), width >> h_shift);
+        std::vector<uint8_t> got(static_cast<std::size_t>(width) * 3 + 1, 0xAB);
+        converter.Convert(luma.data(), h_shift, width, got.data());
+        EXPECT_EQ(got.back(), 0xAB) << "wrote past the row";
+        got.pop_back();
+        EXPECT_TRUE(got == expected) << "h_shift " << h_shift << " width " << width;
+      }
+    }
+  }
+}
