@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "tests/transitions/transition_harness.h"
+#include "transitions/routines/perspective_columns.h"
+#include "transitions/routines/perspective_span.h"
 #include "transitions/transition_routines.h"
 
 namespace {
@@ -327,6 +329,95 @@ TEST(PerspectiveTransitions, ScallopTonguesWrapAroundTheStage) {
   for (int c = 0; c < 80; ++c) {
     const bool old = c <= 19 || (c >= 32 && c <= 59) || c >= 72;
     EXPECT_EQ(stage.FrameAt(c, 27), old ? stage.OldAt(c, 27) : stage.NewAt(c, 27)) << c;
+  }
+}
+
+// The accumulator rule written out: start at `first`, before each destination pixel advance by
+// `step` while the accumulator has reached the destination length.
+std::vector<int32_t> AccumulatorIndices(int32_t first, int32_t step, int32_t source,
+                                        int32_t destination, int32_t count, int32_t last) {
+  std::vector<int32_t> indices;
+  int64_t index = first;
+  int64_t accumulator = 0;
+  for (int32_t t = 0; t < count; ++t) {
+    while (accumulator >= destination) {
+      accumulator -= destination;
+      index += step;
+    }
+    indices.push_back(static_cast<int32_t>(std::min<int64_t>(index, last)));
+    accumulator += source;
+  }
+  return indices;
+}
+
+TEST(PerspectiveResampling, FixedPointCountFollowsTheAccumulator) {
+  struct Case {
+    int32_t first, step, source, destination, count;
+  };
+  const Case cases[] = {{0, 1, 600, 600, 600},  {0, 1, 600, 403, 403}, {0, 1, 800, 546, 546},
+                        {11, 1, 80, 112, 80},   {0, 1, 600, 599, 599}, {3, 1, 800, 886, 800},
+                        {0, 1, 1000, 3, 3},     {0, 2, 60, 64, 60},    {0, 1, 60000, 65536, 60000},
+                        {0, 1, 70000, 69999, 69999}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.source) + " into " + std::to_string(c.destination));
+    const int32_t last = std::max(c.source, c.count) - 1;
+    const auto span =
+        perspective::MakeSpan(0, c.count - 1, c.first, c.step, c.source, c.destination, last);
+    const auto expected =
+        AccumulatorIndices(c.first, c.step, c.source, c.destination, c.count, last);
+    for (int32_t t = 0; t < c.count; ++t) ASSERT_EQ(span.Source(t), expected[t]) << t;
+  }
+}
+
+// The wide (four-byte) row and column drawings against one pixel at a time through Source().
+TEST(PerspectiveResampling, WideDrawingGivesTheSameBytesAsPixelByPixel) {
+  TransitionHarness stage(40, 24);
+  stage.PaintDistinct();
+  const int32_t w = stage.Width();
+  const int32_t h = stage.Height();
+  const size_t stride = static_cast<size_t>(w) * 3;
+  struct RowCase {
+    int32_t lo, hi, first, source, destination;
+  };
+  const RowCase rows[] = {{0, 39, 0, 40, 40}, {3, 36, 0, 40, 34}, {0, 39, 5, 40, 52},
+                          {0, 39, 0, 40, 41}, {10, 39, 0, 40, 30}, {0, 0, 39, 40, 40}};
+  for (const RowCase& c : rows) {
+    const auto span = perspective::MakeSpan(c.lo, c.hi, c.first, 1, c.source, c.destination, 39);
+    const uint8_t* newPixels = stage.NewPixels().data();
+    for (const uint8_t* background : {newPixels, static_cast<const uint8_t*>(nullptr)}) {
+      const uint8_t* sourceRow = stage.OldPixels().data() + (h - 1) * stride;  // the last row
+      perspective::DrawRow(stage.FramePixels().data(), sourceRow, background, w, span);
+      for (int32_t c2 = 0; c2 < w; ++c2) {
+        Bgr expected = kBlack;
+        if (c2 >= c.lo && c2 <= c.hi)
+          expected = stage.OldAt(span.Source(c2 - c.lo), h - 1);
+        else if (background)
+          expected = stage.NewAt(c2, 0);
+        ASSERT_EQ(stage.FrameAt(c2, 0), expected) << "row case lo " << c.lo << ", column " << c2;
+      }
+    }
+  }
+
+  perspective::ColumnPlans plans;
+  ASSERT_TRUE(plans.Allocate(w, h));
+  for (int32_t column = 0; column < w; ++column) {
+    const int32_t margin = column % 5;  // runs of one column and of several
+    const int32_t sourceColumn = column < 20 ? column : w - 1 - (column - 20) / 2;
+    plans.Set(column, sourceColumn,
+              perspective::MakeSpan(margin, h - 1 - margin, 0, 1, h, h - 2 * margin, h - 1));
+  }
+  plans.Set(7, 0, perspective::ResampledSpan{});
+  plans.Draw(stage.FramePixels().data(), stage.OldPixels().data(), stage.NewPixels().data());
+  for (int32_t column = 0; column < w; ++column) {
+    const int32_t margin = column == 7 ? h : column % 5;
+    const int32_t sourceColumn = column < 20 ? column : w - 1 - (column - 20) / 2;
+    for (int32_t row = 0; row < h; ++row) {
+      const bool drawn = row >= margin && row <= h - 1 - margin;
+      const Bgr expected =
+          drawn ? stage.OldAt(sourceColumn, ((row - margin) * h) / (h - 2 * margin))
+                : stage.NewAt(column, row);
+      ASSERT_EQ(stage.FrameAt(column, row), expected) << column << ", " << row;
+    }
   }
 }
 
