@@ -1,0 +1,236 @@
+#include "transitions/routines/page_cylinder_renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr double kPi = 3.141592654;
+
+// Truncation toward zero, held inside a range where the column arithmetic cannot overflow.
+int32_t Trunc(double value) {
+  constexpr double kLimit = 1 << 30;
+  if (!(value > -kLimit)) return -(1 << 30);
+  if (value > kLimit) return 1 << 30;
+  return static_cast<int32_t>(value);
+}
+
+int32_t Clamp(int64_t value, int32_t low, int32_t high) {
+  return static_cast<int32_t>(std::clamp<int64_t>(value, low, high));
+}
+
+// Rows of one region, with columns counted from the right edge when the region is mirrored.
+class RegionRows {
+ public:
+  RegionRows(const PageRegion& region, bool mirrored)
+      : m_region(region), m_mirrored(mirrored) {}
+
+  ptrdiff_t Byte(int32_t column) const {
+    return 3 * static_cast<ptrdiff_t>(m_mirrored ? m_region.width - 1 - column : column);
+  }
+  const uint8_t* OldPixel(int32_t column, int32_t row) const {
+    return m_region.oldPixels + static_cast<size_t>(row) * m_region.stride + Byte(column);
+  }
+  // Copies columns [first, end) of one row of a source buffer into the frame.
+  void CopySpan(const uint8_t* sourceRow, uint8_t* frameRow, int32_t first, int32_t end) const {
+    if (end <= first) return;
+    const int32_t physical = m_mirrored ? m_region.width - end : first;
+    std::memcpy(frameRow + 3 * static_cast<size_t>(physical),
+                sourceRow + 3 * static_cast<size_t>(physical),
+                3 * static_cast<size_t>(end - first));
+  }
+
+ private:
+  const PageRegion& m_region;
+  bool m_mirrored;
+};
+
+}  // namespace
+
+PageRegion PageStageRegion(const EffectCallBlock& stage) {
+  PageRegion region;
+  region.oldPixels = stage.oldPixels;
+  region.newPixels = stage.newPixels;
+  region.framePixels = stage.framePixels;
+  region.stride = static_cast<size_t>(stage.width) * 3;
+  region.width = stage.width;
+  region.height = stage.height;
+  return region;
+}
+
+PageRegion PageQuarterRegion(const EffectCallBlock& stage, int quarter) {
+  PageRegion region = PageStageRegion(stage);
+  const int32_t leftWidth = stage.width / 2;
+  const int32_t bottomHeight = stage.height / 2;
+  const bool right = quarter >= 2;
+  const bool top = quarter % 2 == 1;
+  const size_t offset = (top ? bottomHeight * region.stride : 0) +
+                        (right ? 3 * static_cast<size_t>(leftWidth) : 0);
+  region.oldPixels += offset;
+  region.newPixels += offset;
+  region.framePixels += offset;
+  region.width = right ? stage.width - leftWidth : leftWidth;
+  region.height = top ? stage.height - bottomHeight : bottomHeight;
+  return region;
+}
+
+void ShowComingPicture(const EffectCallBlock& block) {
+  if (!block.framePixels || !block.newPixels || block.width <= 0 || block.height <= 0) return;
+  std::memcpy(block.framePixels, block.newPixels,
+              static_cast<size_t>(block.width) * block.height * 3);
+}
+
+void PageCylinderRenderer::BuildSaturation() {
+  for (int32_t v = -256; v < 512; ++v)
+    m_saturation[256 + v] = static_cast<uint8_t>(std::clamp(v, 0, 255));
+}
+
+PageCylinderRenderer::Geometry PageCylinderRenderer::BuildCylinderTables(
+    const PageCylinder& cylinder) {
+  Geometry geometry;
+  const double length = std::sqrt(cylinder.dx * cylinder.dx + cylinder.dy * cylinder.dy);
+  double m = cylinder.dx / length;
+  const double o = cylinder.dy / length;
+  geometry.mirrored = m < 0;
+  if (m < 0) m = -m;
+  geometry.m = m;
+  geometry.o = o;
+  const double R = cylinder.radius;
+  const bool roll = m_shape == PageShape::Roll;
+  const int32_t K = std::clamp(Trunc((roll ? R : 2 * R) / m), 0, kTableCapacity);
+  geometry.k = K;
+  for (int32_t idx = 0; idx < K; ++idx) {
+    const double k = K - idx;
+    const double wd = roll ? k * m : k * m - R;
+    // The quotient reaches exactly 1 at the cylinder's rim; keep rounding from leaving asin's domain.
+    const double A = std::asin(std::clamp(wd / R, -1.0, 1.0));
+    const double along = k * (o * o);
+    const double across = k * m * o;
+    const double outerArc = roll ? kPi - A : kPi - A + 1;
+    m_outerPosition[idx] = {Trunc(-m * R * outerArc - along), Trunc(-o * R * outerArc + across)};
+    if (roll || A > 0) {
+      const double innerArc = roll ? A : A + 1;
+      m_innerPosition[idx] = {Trunc(-m * R * innerArc - along), Trunc(-o * R * innerArc + across)};
+    } else {
+      m_innerPosition[idx] = {idx - K, 0};
+    }
+    double nx = -wd * m;
+    double ny = -wd * o;
+    double nz = std::sqrt(std::max(0.0, R * R - wd * wd));
+    const double normalLength = std::sqrt(nx * nx + ny * ny + nz * nz);
+    nx /= normalLength;
+    ny /= normalLength;
+    nz /= normalLength;
+    const double facing = std::max(0.0, -2 * nx * nz);
+    const double facing4 = facing * facing * facing * facing;
+    m_innerShade[idx] = Trunc(32 * (facing4 * facing4));
+    if (roll) {
+      m_outerShade[idx] = 32 + static_cast<int32_t>(std::floor(64 * facing4));
+    } else {
+      const double top = std::max(0.0, 2 * (nz * nz) - 1);
+      m_outerShade[idx] = -32 + static_cast<int32_t>(std::floor(64 * (top * top * top * top)));
+    }
+  }
+  return geometry;
+}
+
+void PageCylinderRenderer::Render(const PageRegion& region, const PageCylinder& cylinder,
+                                  int32_t frame, int32_t frames) {
+  const int32_t rw = region.width;
+  const int32_t rh = region.height;
+  if (rw <= 0 || rh <= 0 || frames <= 0) return;
+  const Geometry geometry = BuildCylinderTables(cylinder);
+  const double m = geometry.m;
+  const double o = geometry.o;
+  const double R = cylinder.radius;
+  const int32_t K = geometry.k;
+  const bool roll = m_shape == PageShape::Roll;
+  const RegionRows rows(region, geometry.mirrored);
+
+  const double extent = roll ? m * rw + std::fabs(o) * rh : m * rw + std::fabs(o) * rh + 2 * R;
+  const double travel = roll ? extent + R : extent;
+  const double start = o > 0 ? 0 : -o * rh;
+  const double H = start - travel * frame / frames;
+
+  // The folded-over part of a roll: mirrored across the roll line, one step per column.
+  const double stepX = 1 - 2 * (m * m);
+  const double stepY = -2 * m * o;
+  const int32_t foldShade = 32;
+
+  for (int32_t r = 0; r < rh; ++r) {
+    const size_t rowOffset = static_cast<size_t>(r) * region.stride;
+    uint8_t* frameRow = region.framePixels + rowOffset;
+    const int32_t P = Trunc((-H - o * r) / m);
+    const int64_t cylinderStart = static_cast<int64_t>(P) - K;
+    const int32_t newEnd = Clamp(cylinderStart, 0, rw);
+    const int32_t cylinderEnd = Clamp(P, 0, rw);
+    rows.CopySpan(region.newPixels + rowOffset, frameRow, 0, newEnd);
+
+    for (int32_t x = newEnd; x < cylinderEnd; ++x) {
+      const int32_t idx = static_cast<int32_t>(x - cylinderStart);
+      uint8_t* out = frameRow + rows.Byte(x);
+      const Offset outer = m_outerPosition[idx];
+      int32_t sx = P + outer.x;
+      int32_t sy = r + outer.y;
+      int32_t shade = m_outerShade[idx];
+      if (sx < 0 || sx >= rw || sy < 0 || sy >= rh) {
+        const Offset inner = m_innerPosition[idx];
+        sx = P + inner.x;
+        sy = r + inner.y;
+        shade = m_innerShade[idx];
+        if (sx < 0 || sx >= rw || sy < 0 || sy >= rh) {
+          const uint8_t* in = region.newPixels + rowOffset + rows.Byte(x);
+          out[0] = in[0];
+          out[1] = in[1];
+          out[2] = in[2];
+          continue;
+        }
+      }
+      const uint8_t* in = rows.OldPixel(sx, sy);
+      out[0] = Shade(in[0], shade);
+      out[1] = Shade(in[1], shade);
+      out[2] = Shade(in[2], shade);
+    }
+
+    int32_t oldStart = cylinderEnd;
+    if (roll) {
+      const double x0 = P - m * R * kPi;
+      const double y0 = r - o * R * kPi;
+      int32_t count = 0;
+      if (x0 >= 0 && x0 < rw && y0 >= 0 && y0 < rh) {
+        // Steps until the position leaves the region, rounded to the nearest count; every
+        // sample then lies at least half a step inside it.
+        double steps = static_cast<double>(rw) - P + 1;
+        if (stepX > 0) steps = std::min(steps, (rw - x0) / stepX);
+        if (stepX < 0) steps = std::min(steps, -x0 / stepX);
+        if (stepY > 0) steps = std::min(steps, (rh - y0) / stepY);
+        if (stepY < 0) steps = std::min(steps, -y0 / stepY);
+        count = Trunc(steps + 0.5);
+      }
+      const int32_t foldEnd = Clamp(static_cast<int64_t>(P) + count, 0, rw);
+      for (int32_t x = cylinderEnd; x < foldEnd; ++x) {
+        const double t = x - P;
+        const int32_t sx = std::clamp(Trunc(x0 + t * stepX), 0, rw - 1);
+        const int32_t sy = std::clamp(Trunc(y0 + t * stepY), 0, rh - 1);
+        const uint8_t* in = rows.OldPixel(sx, sy);
+        uint8_t* out = frameRow + rows.Byte(x);
+        out[0] = Shade(in[0], foldShade);
+        out[1] = Shade(in[1], foldShade);
+        out[2] = Shade(in[2], foldShade);
+      }
+      oldStart = std::max(cylinderEnd, foldEnd);
+    }
+    rows.CopySpan(region.oldPixels + rowOffset, frameRow, oldStart, rw);
+  }
+}
+
+PageCylinderRenderer& PageRollRenderer() {
+  static PageCylinderRenderer renderer(PageShape::Roll);
+  return renderer;
+}
+
+PageCylinderRenderer& PageCurlRenderer() {
+  static PageCylinderRenderer renderer(PageShape::Curl);
+  return renderer;
+}
