@@ -1,0 +1,236 @@
+// The effect tables, the catalogue's counting, listing and random entries, and the dispatchers'
+// Begin/Frame/End bracket.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <set>
+
+#include "captions/caption_effect_routines.h"
+#include "recording_routine.h"
+#include "transitions/effect_random.h"
+#include "transitions/effects.h"
+#include "transitions/transition_routines.h"
+
+namespace {
+
+// The generator's step and its inverse, to steer the next draws in a test.
+constexpr uint32_t kMultiplier = 214013u;
+constexpr uint32_t kIncrement = 2531011u;
+uint32_t Inverse(uint32_t a) {
+  uint32_t x = a;  // Newton's iteration doubles the correct low bits each step
+  for (int i = 0; i < 5; ++i) x *= 2u - a * x;
+  return x;
+}
+uint32_t StateBefore(uint32_t state) { return (state - kIncrement) * Inverse(kMultiplier); }
+int ReferenceDraw(uint32_t& state) {
+  state = state * kMultiplier + kIncrement;
+  return int((state >> 16) & 32767u);
+}
+
+class EffectTables : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_savedRandom = TransitionTable()[kRandomTransition];
+    m_savedCaptionRandom = CaptionEffectTable()[kRandomCaptionEffect];
+  }
+  void TearDown() override {
+    TransitionTable()[kRandomTransition] = m_savedRandom;
+    CaptionEffectTable()[kRandomCaptionEffect] = m_savedCaptionRandom;
+    for (int i = 0; i < kTransitionCount; ++i) TransitionTable()[i].active = 0;
+    for (int i = 0; i < kCaptionEffectCount; ++i) CaptionEffectTable()[i].active = 0;
+  }
+  EffectRecord m_savedRandom;
+  CaptionEffectRecord m_savedCaptionRandom;
+};
+
+TEST_F(EffectTables, EveryEffectRecordHasARoutineAndAKnownDirection) {
+  std::set<int> ids;
+  for (int i = 0; i < kRandomTransition; ++i) {
+    const EffectRecord& r = TransitionTable()[i];
+    EXPECT_NE(r.routine, nullptr) << i;
+    EXPECT_TRUE(r.direction == 0 || r.direction == 1 || r.direction == 4 || r.direction == 16 ||
+                r.direction == 64) << i;
+    EXPECT_EQ(r.name[0], '\0');
+    EXPECT_EQ(r.description[0], '\0');
+    EXPECT_EQ(r.reserved, 0u);
+    ids.insert(r.id);
+  }
+  EXPECT_EQ(ids.size(), 58u) << "ids are unique";
+  EXPECT_EQ(TransitionTable()[kRandomTransition].id, 3);
+  for (int i = 0; i < kRandomCaptionEffect; ++i) EXPECT_NE(CaptionEffectTable()[i].routine, nullptr);
+  EXPECT_EQ(CaptionEffectTable()[kRandomCaptionEffect].id, 3);
+  // The sample film's cross-fade, and the cut that tests lean on.
+  EXPECT_EQ(TransitionTable()[23].routine, &CrossFadeTransition);
+  EXPECT_EQ(TransitionTable()[23].id, 38);
+  EXPECT_EQ(TransitionTable()[24].routine, &CutTransition);
+}
+
+TEST_F(EffectTables, UnseededGeneratorMakesTheRandomEntriesCopiesOfPositions0And14) {
+  EffectSeed(1);
+  TransitionTable()[3].active = 1;
+  EffectCatalogue catalogue;
+  catalogue.ChooseRandomEffects();
+  EXPECT_EQ(TransitionTable()[3].active, 0u);
+  const EffectRecord& entry = TransitionTable()[kRandomTransition];
+  EXPECT_EQ(entry.routine, &PushTransition);
+  EXPECT_EQ(entry.direction, 1);
+  EXPECT_EQ(entry.parameter, 8);
+  EXPECT_EQ(entry.id, 3);
+  const CaptionEffectRecord& caption = CaptionEffectTable()[kRandomCaptionEffect];
+  EXPECT_EQ(caption.routine, &FlyInCaption);
+  EXPECT_EQ(caption.direction, 4);
+  EXPECT_EQ(caption.parameter, 1);
+  EXPECT_EQ(caption.id, 3);
+  // The next draw continues from 41 and 18467.
+  uint32_t reference = 1;
+  ReferenceDraw(reference);
+  ReferenceDraw(reference);
+  EXPECT_EQ(EffectRand(), ReferenceDraw(reference));
+}
+
+TEST_F(EffectTables, TheLargestDrawPicksTheLastEffectNeverTheRandomEntry) {
+  // A draw is 32767 when bits 16 to 30 of the new state are all set.
+  EffectSeed(StateBefore(0x7fff1234u));
+  EffectCatalogue catalogue;
+  catalogue.ChooseRandomEffects();
+  EXPECT_EQ(TransitionTable()[kRandomTransition].routine, &WipeTransition);
+  EXPECT_EQ(TransitionTable()[kRandomTransition].direction, 64);
+  EXPECT_EQ(TransitionTable()[kRandomTransition].parameter, 1);
+
+  EffectSeed(StateBefore(StateBefore(0x7fffabcdu)));
+  catalogue.ChooseRandomEffects();
+  EXPECT_EQ(CaptionEffectTable()[kRandomCaptionEffect].routine, &WipeCaption);
+  EXPECT_EQ(CaptionEffectTable()[kRandomCaptionEffect].direction, 64);
+}
+
+TEST_F(EffectTables, BeginAndEndAreRefusedOutsideTheirBracketFramesAreNot) {
+  RecordingRoutine recorder(5);  // wipe in bands: direction 64, parameter 8
+  uint8_t pixels[4 * 2 * 3];
+  EffectCallBlock args;
+  args.size = 0;
+  args.oldPixels = args.newPixels = args.framePixels = pixels;
+  args.width = 4;
+  args.height = 2;
+  args.frame = 2;
+  args.frames = 9;
+  args.direction = 999;
+  args.parameter = 999;
+
+  EXPECT_EQ(CallTransition(5, EFFECT_END, nullptr), 0);
+  EXPECT_EQ(CallTransition(5, EFFECT_BEGIN, &args), 7);
+  EXPECT_EQ(CallTransition(5, EFFECT_BEGIN, &args), 0);
+  EXPECT_EQ(CallTransition(5, EFFECT_FRAME, &args), 7);
+  EXPECT_EQ(CallTransition(5, EFFECT_END, nullptr), 7);
+  EXPECT_EQ(CallTransition(5, EFFECT_END, nullptr), 0);
+  EXPECT_EQ(CallTransition(5, EFFECT_FRAME, &args), 7);  // frames are not checked
+
+  const auto& calls = RecordingRoutine::Calls();
+  ASSERT_EQ(calls.size(), 4u);
+  EXPECT_EQ(calls[0].phase, uint32_t(EFFECT_BEGIN));
+  EXPECT_EQ(calls[1].phase, uint32_t(EFFECT_FRAME));
+  EXPECT_EQ(calls[2].phase, uint32_t(EFFECT_END));
+  const EffectCallBlock& b = calls[1].block;
+  EXPECT_EQ(b.size, 64u);
+  EXPECT_EQ(b.direction, 64);
+  EXPECT_EQ(b.parameter, 8);
+  EXPECT_EQ(b.framePixels, pixels);
+  EXPECT_EQ(b.width, 4);
+  EXPECT_EQ(b.frame, 2);
+  EXPECT_EQ(b.frames, 9);
+  EXPECT_EQ(calls[2].block.framePixels, nullptr);  // End carries no pixels
+}
+
+TEST_F(EffectTables, NumbersOutsideTheTablesAndUnfilledEntriesCallNothing) {
+  EffectCallBlock args;
+  for (int t : {-1, kTransitionCount, 1 << 30})
+    for (uint32_t phase : {EFFECT_BEGIN, EFFECT_FRAME, EFFECT_END})
+      EXPECT_EQ(CallTransition(t, phase, &args), 0);
+  for (int e : {-5, kCaptionEffectCount})
+    EXPECT_EQ(CallCaptionEffect(e, EFFECT_BEGIN, nullptr), 0);
+  TransitionTable()[kRandomTransition].routine = nullptr;
+  EXPECT_EQ(CallTransition(kRandomTransition, EFFECT_FRAME, &args), 0);
+}
+
+TEST_F(EffectTables, EndOfTheRandomEntryChoosesItsNextEffect) {
+  RecordingRoutine recorder(40);
+  TransitionTable()[kRandomTransition].routine = &RecordingRoutine::Routine;
+  uint8_t pixels[3 * 4];
+  EffectCallBlock args;
+  args.framePixels = pixels;
+  args.width = 2;
+  args.height = 2;
+  args.frames = 1;
+  for (uint32_t seed : {7u, 123456u, 0xfeedu}) {
+    EffectSeed(seed);
+    uint32_t reference = seed;
+    int k = ReferenceDraw(reference) * 57 / 32767;
+    CallTransition(kRandomTransition, EFFECT_BEGIN, &args);
+    CallTransition(kRandomTransition, EFFECT_FRAME, &args);
+    // Neither Begin nor a frame moves the entry on.
+    EXPECT_EQ(TransitionTable()[kRandomTransition].routine, &RecordingRoutine::Routine);
+    CallTransition(kRandomTransition, EFFECT_END, nullptr);
+    const EffectRecord& entry = TransitionTable()[kRandomTransition];
+    EXPECT_EQ(entry.routine, TransitionTable()[k].routine) << seed;
+    EXPECT_EQ(entry.direction, TransitionTable()[k].direction);
+    EXPECT_EQ(entry.parameter, TransitionTable()[k].parameter);
+    EXPECT_EQ(entry.id, 3);
+    TransitionTable()[kRandomTransition].routine = &RecordingRoutine::Routine;
+  }
+  EXPECT_EQ(RecordingRoutine::Count(EFFECT_END), 3);
+}
+
+TEST_F(EffectTables, CaptionDispatcherBracketsAndRefillsLikeTheTransitionOne) {
+  CaptionCallBlock args;
+  args.step = 5;
+  args.stepCount = 32;
+  EXPECT_EQ(CallCaptionEffect(3, EFFECT_BEGIN, &args), 0);  // placeholder routines return 0
+  EXPECT_EQ(CaptionEffectTable()[3].active, 1u);
+  CallCaptionEffect(3, EFFECT_END, nullptr);
+  EXPECT_EQ(CaptionEffectTable()[3].active, 0u);
+
+  EffectSeed(99);
+  uint32_t reference = 99;
+  int k = ReferenceDraw(reference) * 26 / 32767;
+  CallCaptionEffect(kRandomCaptionEffect, EFFECT_BEGIN, &args);
+  CallCaptionEffect(kRandomCaptionEffect, EFFECT_END, nullptr);
+  EXPECT_EQ(CaptionEffectTable()[kRandomCaptionEffect].routine, CaptionEffectTable()[k].routine);
+  EXPECT_EQ(CaptionEffectTable()[kRandomCaptionEffect].direction, CaptionEffectTable()[k].direction);
+}
+
+TEST(EffectCatalogueListing, CountsCursorsAndInfo) {
+  EffectCatalogue catalogue;
+  EffectInfo info{};
+  info.flags = kEffectInfoName;
+  EXPECT_EQ(catalogue.GetEffectInfo(0, kEffectTypeTransition, &info), 0) << "nothing counted yet";
+  EXPECT_EQ(catalogue.CountTransitions(), 59);
+  EXPECT_EQ(catalogue.CountCaptionEffects(), 28);
+
+  EXPECT_EQ(catalogue.FirstEffect(kEffectTypeTransition), 0);
+  int last = 0, steps = 0;
+  for (int p; (p = catalogue.NextEffect(kEffectTypeTransition)) != -1; ++steps) last = p;
+  EXPECT_EQ(last, 58);
+  EXPECT_EQ(steps, 58);
+  EXPECT_EQ(catalogue.FirstEffect(kEffectTypeCaption), 0);
+  for (int p; (p = catalogue.NextEffect(kEffectTypeCaption)) != -1;) last = p;
+  EXPECT_EQ(last, 27);
+  EXPECT_EQ(catalogue.FirstEffect(3), -1);
+  EXPECT_EQ(catalogue.NextEffect(0), -1);
+
+  struct Case {
+    int position, type, want;
+  };
+  for (Case c : {Case{0, 1, 1}, Case{58, 1, 1}, Case{59, 1, 0}, Case{-1, 1, 0}, Case{27, 2, 1},
+                 Case{28, 2, 0}, Case{0, 3, 0}}) {
+    std::memset(info.name, 'x', sizeof info.name);
+    std::memset(info.description, 'y', sizeof info.description);
+    info.flags = kEffectInfoName;
+    EXPECT_EQ(catalogue.GetEffectInfo(c.position, c.type, &info), c.want);
+    if (c.want) {
+      EXPECT_EQ(info.name[0], '\0');
+      EXPECT_EQ(info.name[127], '\0');    // zero-padded
+      EXPECT_EQ(info.description[0], 'y');  // not asked for
+    }
+  }
+}
+
+}  // namespace
