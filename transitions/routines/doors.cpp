@@ -116,9 +116,20 @@ void PlanTile(const Stage& stage, const Doors& doors, int begin, int end, DoorTi
   }
 }
 
+// Old pixels of lanes [from, to) of a tile row; `wide` is the first lane that must not spill.
+inline void GatherPixels(uint8_t* frame, const uint8_t* oldPixels, const int32_t* offset, int from,
+                         int to, int wide) {
+  int c = from;
+  for (const int stop = std::min(to, wide); c < stop; ++c) {
+    CopyPixelWide(frame + static_cast<size_t>(c) * 3, oldPixels + offset[c]);
+  }
+  for (; c < to; ++c) std::memcpy(frame + static_cast<size_t>(c) * 3, oldPixels + offset[c], 3);
+}
+
 // Frame columns [begin, end) of one door.
 void DrawDoorTile(const Stage& stage, const Doors& doors, int begin, int end) {
   const int h = stage.height;
+  const uint8_t* const oldPixels = stage.oldPixels;
   DoorTile tile;
   PlanTile(stage, doors, begin, end, tile);
   const int columns = tile.columns;
@@ -132,6 +143,30 @@ void DrawDoorTile(const Stage& stage, const Doors& doors, int begin, int end) {
     lowestTop = std::min(lowestTop, tile.top[c]);
     highestTop = std::max(highestTop, tile.top[c]);
   }
+  // Lanes of one height showing neighbouring old columns stay neighbours on every row: such
+  // segments move with one memcpy when they are long enough to pay for it. Then only the first
+  // lane of each stretch of equal height (a run) needs its walk advanced.
+  int segmentStart[kTileColumns + 1];
+  int segments = 0;
+  int runLane[kTileColumns];  // first lane of each run
+  int runs = 0;
+  int runOfSegment[kTileColumns];
+  for (int c = 0; c < columns; ++c) {
+    const bool newRun = c == 0 || tile.height[c] != tile.height[c - 1];
+    if (newRun) runLane[runs++] = c;
+    if (newRun || tile.offset[c] != tile.offset[c - 1] + 3) {
+      runOfSegment[segments] = runs - 1;
+      segmentStart[segments++] = c;
+    }
+  }
+  segmentStart[segments] = columns;
+  const bool bySegments = segments * 6 <= columns;
+  // Row offset (bytes) of each run, walked like its first lane; a segment adds its own column.
+  int32_t runRowOffset[kTileColumns];
+  int32_t segmentColumnOffset[kTileColumns];
+  for (int r = 0; r < runs; ++r) runRowOffset[r] = 0;
+  for (int g = 0; g < segments; ++g) segmentColumnOffset[g] = tile.offset[segmentStart[g]];
+
   const size_t tileOffset = static_cast<size_t>(begin) * 3;
   for (int row = 0; row < h; ++row) {
     uint8_t* frame = stage.FrameRow(row) + tileOffset;
@@ -140,24 +175,52 @@ void DrawDoorTile(const Stage& stage, const Doors& doors, int begin, int end) {
       std::memcpy(frame, newRow, static_cast<size_t>(columns) * 3);
       continue;
     }
-    int c = 0;
-    if (row >= highestBottom && row < lowestTop) {
-      for (; c < wide; ++c) {
-        CopyPixelWide(frame + static_cast<size_t>(c) * 3, stage.oldPixels + tile.offset[c]);
+    const bool everyLaneInside = row >= highestBottom && row < lowestTop;
+    if (bySegments) {
+      for (int g = 0; g < segments; ++g) {
+        const int first = segmentStart[g];
+        const int c = runLane[runOfSegment[g]];
+        const size_t bytes = static_cast<size_t>(segmentStart[g + 1] - first) * 3;
+        const bool inside = everyLaneInside || (row >= tile.bottom[c] && row < tile.top[c]);
+        std::memcpy(frame + static_cast<size_t>(first) * 3,
+                    inside ? oldPixels + runRowOffset[runOfSegment[g]] + segmentColumnOffset[g]
+                           : newRow + static_cast<size_t>(first) * 3,
+                    bytes);
       }
-      for (; c < columns; ++c) {
-        std::memcpy(frame + static_cast<size_t>(c) * 3, stage.oldPixels + tile.offset[c], 3);
+      for (int r = 0; r < runs; ++r) {
+        const int c = runLane[r];
+        if (!everyLaneInside && !(row >= tile.bottom[c] && row < tile.top[c])) continue;
+        const int32_t fractionNext = tile.fraction[c] + tile.remainder[c];
+        const bool carry = fractionNext >= tile.height[c];
+        tile.fraction[c] = carry ? fractionNext - tile.height[c] : fractionNext;
+        runRowOffset[r] += tile.stepBytes[c] + (carry ? tile.carryBytes[c] : 0);
       }
+      continue;
+    }
+    if (everyLaneInside) {
+      // Gathered into a line on the stack first: the frame then takes one memcpy per tile row.
+      uint8_t line[kTileColumns * 3 + 1];
+      int c = 0;
+      for (; c < wide; ++c) CopyPixelWide(line + static_cast<size_t>(c) * 3, oldPixels + tile.offset[c]);
+      for (; c < columns; ++c) std::memcpy(line + static_cast<size_t>(c) * 3, oldPixels + tile.offset[c], 3);
+      std::memcpy(frame, line, static_cast<size_t>(columns) * 3);
       tile.AdvanceAll();
       continue;
     }
-    const uint8_t* sources[kTileColumns];
-    for (int k = 0; k < columns; ++k) {
-      const bool inside = row >= tile.bottom[k] && row < tile.top[k];
-      sources[k] = inside ? stage.oldPixels + tile.offset[k] : newRow + static_cast<size_t>(k) * 3;
+    // A margin row: runs of lanes inside their door take old pixels, the rest new ones, left to
+    // right so that a wide copy's spill is overwritten by the next run.
+    int c = 0;
+    while (c < columns) {
+      const bool inside = row >= tile.bottom[c] && row < tile.top[c];
+      int next = c + 1;
+      while (next < columns && (row >= tile.bottom[next] && row < tile.top[next]) == inside) ++next;
+      if (inside) {
+        GatherPixels(frame, oldPixels, tile.offset, c, next, wide);
+      } else {
+        sliding::CopySpan(frame, c, newRow, c, next - c);
+      }
+      c = next;
     }
-    for (; c < wide; ++c) CopyPixelWide(frame + static_cast<size_t>(c) * 3, sources[c]);
-    for (; c < columns; ++c) std::memcpy(frame + static_cast<size_t>(c) * 3, sources[c], 3);
     tile.AdvanceInside(row);
   }
 }
