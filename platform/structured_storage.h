@@ -65,7 +65,7 @@ class Storage {
   std::unique_ptr<StorageEnumerator> EnumElements() const;
 
  private:
-  std::unique_ptr<Impl> m_pImpl;
+  std::shared_ptr<Impl> m_pImpl;  // shared with its enumerators
 };
 
 // True when the file at path starts like a compound file.

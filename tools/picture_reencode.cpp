@@ -148,7 +148,7 @@ int PreparePicture(const std::string& path, MediaPiece& piece, int& width, int& 
   std::vector<unsigned char> bytes;
   JpegFrameHeader header;
   JpegHeaderResult result = JpegHeaderResult::Truncated;
-  for (std::size_t limit = 64 * 1024; result == JpegHeaderResult::Truncated; limit *= 4) {
+  for (std::size_t limit = 16 * 1024; result == JpegHeaderResult::Truncated; limit *= 4) {
     if (!ReadStart(path, limit, bytes)) {
       error = "cannot read " + path;
       return 0;

@@ -1,10 +1,13 @@
 #include <gsf/gsf-infile-msole.h>
 #include <gsf/gsf-infile.h>
+#include <gsf/gsf-input-memory.h>
 #include <gsf/gsf-input-stdio.h>
 #include <gsf/gsf-input.h>
 
 #include <cstdio>
 #include <cstring>
+#include <unordered_map>
+#include <vector>
 
 #include "platform/structured_storage.h"
 
@@ -24,38 +27,75 @@ struct GsfRef {
   }
 };
 
-// Compound-file names compare without regard to case; names outside ASCII compare exactly.
-bool SameElementName(const char* a, const char* b) {
-  for (;; ++a, ++b) {
-    unsigned char ca = static_cast<unsigned char>(*a);
-    unsigned char cb = static_cast<unsigned char>(*b);
-    if (ca >= 'a' && ca <= 'z') ca = static_cast<unsigned char>(ca - 'a' + 'A');
-    if (cb >= 'a' && cb <= 'z') cb = static_cast<unsigned char>(cb - 'a' + 'A');
-    if (ca != cb) return false;
-    if (ca == 0) return true;
+// Compound-file names compare without regard to case; letters outside ASCII compare exactly.
+std::string ElementKey(const char* name) {
+  std::string key(name);
+  for (char& c : key) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   }
+  return key;
 }
 
 bool IsStorageInput(GsfInput* child) {
   return GSF_IS_INFILE(child) && gsf_infile_num_children(GSF_INFILE(child)) >= 0;
 }
 
-// The child with that name (any case), or null.
-GsfInput* OpenChild(GsfInfile* parent, const std::string& name) {
-  int count = gsf_infile_num_children(parent);
-  for (int i = 0; i < count; ++i) {
-    const char* childName = gsf_infile_name_by_index(parent, i);
-    if (childName != nullptr && SameElementName(childName, name.c_str())) {
-      return gsf_infile_child_by_index(parent, i);
-    }
-  }
-  return nullptr;
-}
-
 }  // namespace
 
 struct Storage::Impl {
   GsfRef<GsfInfile> infile;
+  // Child positions by case-folded name, built on the first lookup: libgsf finds children only by
+  // exact name, and each look-up by position walks its list.
+  std::unordered_map<std::string, int> children;
+  bool indexed = false;
+  // Children opened by an enumeration to learn their type, kept until they are opened by name:
+  // each opening costs libgsf a new object (and for a short stream a read of all its data).
+  std::vector<GsfInput*> enumerated;
+  int count = -1;  // libgsf counts its list on every call
+
+  Impl() = default;
+  Impl(const Impl&) = delete;
+  Impl& operator=(const Impl&) = delete;
+  ~Impl() {
+    for (GsfInput* child : enumerated) {
+      if (child != nullptr) g_object_unref(child);
+    }
+  }
+
+  int ChildCount() {
+    if (count < 0) count = gsf_infile_num_children(infile.object);
+    return count;
+  }
+
+  void KeepEnumerated(int index, GsfInput* child) {
+    if (enumerated.empty()) enumerated.assign(static_cast<std::size_t>(ChildCount()), nullptr);
+    GsfInput*& slot = enumerated.at(static_cast<std::size_t>(index));
+    if (slot != nullptr) g_object_unref(slot);
+    slot = child;
+  }
+
+  // A child the caller owns: the one an enumeration kept, else a new one.
+  GsfInput* TakeChild(int index) {
+    if (static_cast<std::size_t>(index) < enumerated.size() && enumerated[index] != nullptr) {
+      GsfInput* child = enumerated[index];
+      enumerated[index] = nullptr;
+      return child;
+    }
+    return gsf_infile_child_by_index(infile.object, index);
+  }
+
+  // The child with that name (any case), or null.
+  GsfInput* OpenChild(const std::string& name) {
+    if (!indexed) {
+      for (int i = 0; i < ChildCount(); ++i) {
+        const char* childName = gsf_infile_name_by_index(infile.object, i);
+        if (childName != nullptr) children.emplace(ElementKey(childName), i);
+      }
+      indexed = true;
+    }
+    auto found = children.find(ElementKey(name.c_str()));
+    return found == children.end() ? nullptr : TakeChild(found->second);
+  }
 };
 
 struct StorageStream::Impl {
@@ -63,7 +103,7 @@ struct StorageStream::Impl {
 };
 
 struct StorageEnumerator::Impl {
-  GsfRef<GsfInfile> infile;
+  std::shared_ptr<Storage::Impl> storage;
   int next = 0;
 };
 
@@ -84,14 +124,19 @@ StorageEnumerator::StorageEnumerator(std::unique_ptr<Impl> impl) : m_pImpl(std::
 StorageEnumerator::~StorageEnumerator() = default;
 
 int StorageEnumerator::Next(StorageElement& element) {
-  GsfInfile* infile = m_pImpl->infile.object;
-  if (m_pImpl->next >= gsf_infile_num_children(infile)) return 0;
+  Storage::Impl& storage = *m_pImpl->storage;
+  GsfInfile* infile = storage.infile.object;
+  if (m_pImpl->next >= storage.ChildCount()) return 0;
   int index = m_pImpl->next++;
   const char* name = gsf_infile_name_by_index(infile, index);
-  GsfRef<GsfInput> child(gsf_infile_child_by_index(infile, index));
-  if (name == nullptr || child.object == nullptr) return -1;
+  GsfInput* child = storage.TakeChild(index);
+  if (name == nullptr || child == nullptr) {
+    if (child != nullptr) g_object_unref(child);
+    return -1;
+  }
   element.name = name;
-  element.type = IsStorageInput(child.object) ? StorageElementType::Storage : StorageElementType::Stream;
+  element.type = IsStorageInput(child) ? StorageElementType::Storage : StorageElementType::Stream;
+  storage.KeepEnumerated(index, child);
   return 1;
 }
 
@@ -110,7 +155,10 @@ bool IsStorageFile(const std::string& path) {
 }
 
 std::unique_ptr<Storage> Storage::OpenFile(const std::string& path) {
-  GsfRef<GsfInput> input(gsf_input_stdio_new(path.c_str(), nullptr));
+  // Every child that libgsf opens duplicates its input: on a mapped file that costs nothing, on a
+  // stdio file it reopens the file.
+  GsfRef<GsfInput> input(gsf_input_mmap_new(path.c_str(), nullptr));
+  if (input.object == nullptr) input.object = gsf_input_stdio_new(path.c_str(), nullptr);
   if (input.object == nullptr) return nullptr;
   GsfInfile* infile = gsf_infile_msole_new(input.object, nullptr);
   if (infile == nullptr) return nullptr;
@@ -120,7 +168,7 @@ std::unique_ptr<Storage> Storage::OpenFile(const std::string& path) {
 }
 
 std::unique_ptr<Storage> Storage::OpenStorage(const std::string& name) const {
-  GsfInput* child = OpenChild(m_pImpl->infile.object, name);
+  GsfInput* child = m_pImpl->OpenChild(name);
   if (child == nullptr) return nullptr;
   if (!IsStorageInput(child)) {
     g_object_unref(child);
@@ -132,7 +180,7 @@ std::unique_ptr<Storage> Storage::OpenStorage(const std::string& name) const {
 }
 
 std::unique_ptr<StorageStream> Storage::OpenStream(const std::string& name) const {
-  GsfInput* child = OpenChild(m_pImpl->infile.object, name);
+  GsfInput* child = m_pImpl->OpenChild(name);
   if (child == nullptr) return nullptr;
   if (IsStorageInput(child)) {
     g_object_unref(child);
@@ -144,9 +192,9 @@ std::unique_ptr<StorageStream> Storage::OpenStream(const std::string& name) cons
 }
 
 std::unique_ptr<StorageEnumerator> Storage::EnumElements() const {
-  if (gsf_infile_num_children(m_pImpl->infile.object) < 0) return nullptr;
+  if (m_pImpl->ChildCount() < 0) return nullptr;
   auto impl = std::make_unique<StorageEnumerator::Impl>();
-  impl->infile.object = GSF_INFILE(g_object_ref(m_pImpl->infile.object));
+  impl->storage = m_pImpl;
   return std::make_unique<StorageEnumerator>(std::move(impl));
 }
 
