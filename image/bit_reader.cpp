@@ -71,22 +71,7 @@ BitReader::WideState BitReader::TakeWideState() {
   return state;
 }
 
-void BitReader::FillWide(WideState& state) {
-  if (m_iPushbackCount == 0 && m_uPosition + 8 <= m_uFilled) {
-    uint64_t word;
-    std::memcpy(&word, m_pBuffer.get() + m_uPosition, 8);
-    // No 0xFF among the 8 bytes: they go in as they are.
-    uint64_t inverted = ~word;
-    bool has_ff = ((inverted - 0x0101010101010101ull) & ~inverted & 0x8080808080808080ull) != 0;
-    if (!has_ff) {
-      word = __builtin_bswap64(word);
-      int bytes = (64 - state.count) >> 3;
-      state.bits |= (word >> (64 - 8 * bytes)) << (64 - state.count - 8 * bytes);
-      state.count += 8 * bytes;
-      m_uPosition += static_cast<uint32_t>(bytes);
-      return;
-    }
-  }
+void BitReader::FillWideByBytes(WideState& state) {
   while (state.count <= 56) {
     state.bits |= static_cast<uint64_t>(NextByte()) << (56 - state.count);
     state.count += 8;

@@ -7,7 +7,8 @@ namespace {
 
 ColourTables* MakeTables() {
   auto* tables = new ColourTables{};
-  auto mark = [tables](int key) { tables->irregular[key >> 3] |= static_cast<uint8_t>(1 << (key & 7)); };
+  std::vector<int> irregular;
+  auto mark = [&irregular](int key) { irregular.push_back(key); };
   uint8_t bgr[3];
   // Offsets are read at mid-grey luma; a chroma value whose offset differs at some other luma
   // (outside the clamped range) makes its pairs irregular.
@@ -50,6 +51,7 @@ ColourTables* MakeTables() {
       }
     }
   }
+  for (int key : irregular) tables->green[key] = ColourTables::kIrregular;
   return tables;
 }
 
@@ -87,12 +89,20 @@ int ColourRowConverter::Prepare(const uint8_t* cb, const uint8_t* cr, int chroma
   int16_t* blue = m_vBlue.data();
   int16_t* green = m_vGreen.data();
   int16_t* red = m_vRed.data();
+  const int16_t* blue_table = tables.blue;
+  const int16_t* red_table = tables.red;
+  const int16_t* green_table = tables.green;
   for (int i = 0; i < chroma_count; ++i) {
-    int key = cb[i] * 256 + cr[i];
-    blue[i] = tables.blue[cb[i]];
-    red[i] = tables.red[cr[i]];
-    green[i] = tables.green[key];
-    if (tables.IsIrregular(key)) m_vIrregular.push_back(i);
+    const int b = cb[i], r = cr[i];
+    int16_t offset = green_table[b * 256 + r];
+    blue[i] = blue_table[b];
+    red[i] = red_table[r];
+    if (offset == ColourTables::kIrregular) {
+      // Any value will do: these pixels are written again one by one.
+      offset = 0;
+      m_vIrregular.push_back(i);
+    }
+    green[i] = offset;
   }
   return 1;
 }

@@ -23,9 +23,9 @@ inline void ConvertPixelExact(int y, int cb, int cr, uint8_t* bgr) {
 struct ColourTables {
   int16_t blue[256];
   int16_t red[256];
-  int16_t green[65536];        // indexed by Cb * 256 + Cr
-  uint8_t irregular[65536 / 8];  // chroma pairs whose pixels are recomputed exactly
-  bool IsIrregular(int key) const { return (irregular[key >> 3] >> (key & 7)) & 1; }
+  // Indexed by Cb * 256 + Cr; kIrregular marks pairs whose pixels are recomputed exactly.
+  int16_t green[65536];
+  static constexpr int16_t kIrregular = 0x4000;
 };
 const ColourTables& GetColourTables();
 
