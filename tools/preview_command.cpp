@@ -1,8 +1,234 @@
+// brontavel preview: plays transitions between two pictures as the player would and writes the
+// frames as PNG files, one by one or as a contact sheet of every transition.
+#include <charconv>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
+#include "image/picture_source.h"
+#include "media/fit_rect.h"
+#include "platform/device_context.h"
+#include "platform/surface.h"
+#include "tools/bitmap_font.h"
 #include "tools/commands.h"
+#include "tools/effect_names.h"
+#include "tools/png_writer.h"
+#include "transitions/effects.h"
+#include "transitions/stage_canvas.h"
 
-int RunPreviewCommand(int, char**) {
-  std::fprintf(stderr, "brontavel preview: not built yet\n");
+namespace {
+
+constexpr int kStageWidth = 800;
+constexpr int kStageHeight = 600;
+constexpr int kMaxSteps = 1000;
+
+int Fail(const std::string& message) {
+  std::fprintf(stderr, "brontavel preview: %s\n", message.c_str());
   return 1;
+}
+
+bool ParseInt(std::string_view text, int& value) {
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return error == std::errc() && end == text.data() + text.size();
+}
+
+// A picture decoded at offset 0 of its file and fitted to the stage as the player shows it.
+std::unique_ptr<PictureSource> LoadPicture(const std::string& path, std::string& error) {
+  if (!std::filesystem::is_regular_file(path)) {
+    error = "cannot open '" + path + "'";
+    return nullptr;
+  }
+  auto picture = std::make_unique<PictureSource>(path);
+  if (!picture->Decode("0")) {
+    error = "'" + path + "' is not a picture our decoder reads (baseline JPEG)";
+    return nullptr;
+  }
+  platform::Rect fitted = FitRect({0, 0, picture->GetWidth(), picture->GetHeight()},
+                                  {0, 0, kStageWidth, kStageHeight});
+  picture->SetDisplaySize(fitted.Width(), fitted.Height());
+  return picture;
+}
+
+// The stage and a window of its size, with both pictures rendered into the old and new buffers.
+struct Stage {
+  platform::Surface window{kStageWidth, kStageHeight};
+  platform::DeviceContext dc{&window};
+  StageCanvas canvas{kStageWidth, kStageHeight, kStageWidth, kStageHeight};
+};
+
+int WriteFrame(StageCanvas& canvas, const std::string& path) {
+  const platform::Surface* frame = canvas.FrameBuffer();
+  return WritePngBottomUpBgr(path, frame->Bits(), frame->Width(), frame->Height(), frame->Stride());
+}
+
+int RunTransition(int argc, char** argv) {
+  const char* usage =
+      "usage: brontavel preview transition POSITION --steps N OLD NEW -o DIR [--frame I]";
+  std::vector<std::string> positional;
+  std::string outDir;
+  int steps = -1, onlyFrame = -1;
+  bool haveSteps = false;
+  for (int a = 0; a < argc; ++a) {
+    std::string_view arg = argv[a];
+    if (arg == "--steps" || arg == "-o" || arg == "--frame") {
+      if (a + 1 >= argc) return Fail(std::string(arg) + " needs a value\n" + usage);
+      std::string_view value = argv[++a];
+      if (arg == "-o") {
+        outDir = value;
+      } else if (arg == "--steps") {
+        if (!ParseInt(value, steps) || steps < 0 || steps > kMaxSteps)
+          return Fail("--steps takes a frame count from 0 to " + std::to_string(kMaxSteps));
+        haveSteps = true;
+      } else if (!ParseInt(value, onlyFrame) || onlyFrame < 0) {
+        return Fail("--frame takes a frame number from 0 to the step count");
+      }
+    } else if (int number; arg.size() > 1 && arg[0] == '-' && !ParseInt(arg, number)) {
+      return Fail("unknown option '" + std::string(arg) + "'\n" + usage);
+    } else {
+      positional.emplace_back(arg);
+    }
+  }
+  if (positional.size() != 3 || !haveSteps || outDir.empty()) return Fail(usage);
+  std::optional<int> position = FindTransition(positional[0]);
+  if (!position || *position < 0 || *position >= kTransitionCount)
+    return Fail("unknown transition '" + positional[0] + "' (a position from 0 to 58 or a name)");
+  if (onlyFrame > steps) return Fail("--frame lies beyond the last frame " + std::to_string(steps));
+
+  std::string error;
+  auto oldPicture = LoadPicture(positional[1], error);
+  if (!oldPicture) return Fail(error);
+  auto newPicture = LoadPicture(positional[2], error);
+  if (!newPicture) return Fail(error);
+  std::error_code ec;
+  std::filesystem::create_directories(outDir, ec);
+  if (!std::filesystem::is_directory(outDir)) return Fail("cannot create directory '" + outDir + "'");
+
+  auto stage = std::make_unique<Stage>();
+  if (!stage->canvas.CreateBuffers(stage->dc)) return Fail("out of memory");
+  stage->canvas.PreparePair(stage->dc, *oldPicture, *newPicture);
+
+  const int t = *position;
+  const int last = onlyFrame >= 0 ? onlyFrame : steps;
+  int written = 1;
+  stage->canvas.BeginTransition(t);
+  for (int i = 0; i <= last && written; ++i) {
+    stage->canvas.TransitionFrame(t, stage->dc, i, steps);
+    if (onlyFrame >= 0 && i != onlyFrame) continue;
+    char name[32];
+    std::snprintf(name, sizeof name, "frame-%03d.png", i);
+    std::string path = (std::filesystem::path(outDir) / name).string();
+    written = WriteFrame(stage->canvas, path);
+    if (!written) error = "cannot write '" + path + "'";
+  }
+  stage->canvas.EndTransition(t);
+  return written ? 0 : Fail(error);
+}
+
+// Contact sheet: one cell per position, its label over thumbnails at 25, 50 and 75 percent.
+constexpr int kSheetSteps = 20;
+constexpr int kShownFrames[] = {5, 10, 15};
+constexpr int kThumbScale = 4;
+constexpr int kThumbWidth = kStageWidth / kThumbScale;
+constexpr int kThumbHeight = kStageHeight / kThumbScale;
+constexpr int kLabelScale = 2;
+constexpr int kGap = 4;
+constexpr int kMargin = 12;
+constexpr int kLabelHeight = kGlyphHeight * kLabelScale + 6;
+constexpr int kCellWidth = 3 * kThumbWidth + 2 * kGap;
+constexpr int kCellHeight = kLabelHeight + kThumbHeight;
+constexpr int kSheetColumns = 3;
+constexpr int kSheetRows = (kTransitionCount + kSheetColumns - 1) / kSheetColumns;
+constexpr int kTitleHeight = kLabelHeight + kMargin;
+constexpr int kSheetWidth = kMargin + kSheetColumns * (kCellWidth + kMargin) + kMargin;
+constexpr int kSheetHeight = kTitleHeight + kSheetRows * (kCellHeight + kMargin) + kMargin;
+
+// The frame buffer shrunk by averaging 4 x 4 blocks, into the sheet at (x, y).
+void PutThumbnail(const platform::Surface& frame, std::vector<uint8_t>& sheet, int x, int y) {
+  for (int ty = 0; ty < kThumbHeight; ++ty)
+    for (int tx = 0; tx < kThumbWidth; ++tx) {
+      unsigned sum[3] = {0, 0, 0};
+      for (int dy = 0; dy < kThumbScale; ++dy) {
+        // Frame rows are bottom-up; the sheet is top-down.
+        const uint8_t* row = frame.Row(frame.Height() - 1 - (ty * kThumbScale + dy));
+        for (int dx = 0; dx < kThumbScale; ++dx) {
+          const uint8_t* p = row + (tx * kThumbScale + dx) * 3;
+          sum[0] += p[2];
+          sum[1] += p[1];
+          sum[2] += p[0];
+        }
+      }
+      uint8_t* out = sheet.data() + (static_cast<size_t>(y + ty) * kSheetWidth + x + tx) * 3;
+      for (int c = 0; c < 3; ++c) out[c] = static_cast<uint8_t>(sum[c] / (kThumbScale * kThumbScale));
+    }
+}
+
+int RunGallery(int argc, char** argv) {
+  const char* usage = "usage: brontavel preview gallery OLD NEW -o FILE.png";
+  std::vector<std::string> positional;
+  std::string outFile;
+  for (int a = 0; a < argc; ++a) {
+    std::string_view arg = argv[a];
+    if (arg == "-o") {
+      if (a + 1 >= argc) return Fail(std::string("-o needs a value\n") + usage);
+      outFile = argv[++a];
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      return Fail("unknown option '" + std::string(arg) + "'\n" + usage);
+    } else {
+      positional.emplace_back(arg);
+    }
+  }
+  if (positional.size() != 2 || outFile.empty()) return Fail(usage);
+  std::string error;
+  auto oldPicture = LoadPicture(positional[0], error);
+  if (!oldPicture) return Fail(error);
+  auto newPicture = LoadPicture(positional[1], error);
+  if (!newPicture) return Fail(error);
+
+  auto stage = std::make_unique<Stage>();
+  if (!stage->canvas.CreateBuffers(stage->dc)) return Fail("out of memory");
+  std::vector<uint8_t> sheet(static_cast<size_t>(kSheetWidth) * kSheetHeight * 3, 24);
+  const uint8_t white[3] = {235, 235, 235};
+  const uint8_t grey[3] = {150, 150, 150};
+  DrawLabel(sheet.data(), kSheetWidth, kSheetHeight, kMargin, kMargin,
+            "transitions at 25% / 50% / 75%", kLabelScale, grey);
+
+  for (int t = 0; t < kTransitionCount; ++t) {
+    const int x = kMargin + (t % kSheetColumns) * (kCellWidth + kMargin);
+    const int y = kTitleHeight + (t / kSheetColumns) * (kCellHeight + kMargin);
+    std::string label = std::to_string(t) + " " + TransitionName(t);
+    DrawLabel(sheet.data(), kSheetWidth, kSheetHeight, x, y, label, kLabelScale, white);
+    // Fresh pictures for every transition, as each showing prepares its own pair.
+    stage->canvas.PreparePair(stage->dc, *oldPicture, *newPicture);
+    stage->canvas.BeginTransition(t);
+    int shown = 0;
+    for (int i = 0; i <= kShownFrames[2]; ++i) {
+      stage->canvas.TransitionFrame(t, stage->dc, i, kSheetSteps);
+      if (i == kShownFrames[shown]) {
+        PutThumbnail(*stage->canvas.FrameBuffer(), sheet, x + shown * (kThumbWidth + kGap),
+                     y + kLabelHeight);
+        ++shown;
+      }
+    }
+    stage->canvas.EndTransition(t);
+  }
+  if (!WritePngRgb(outFile, sheet.data(), kSheetWidth, kSheetHeight))
+    return Fail("cannot write '" + outFile + "'");
+  return 0;
+}
+
+}  // namespace
+
+int RunPreviewCommand(int argc, char** argv) {
+  const char* usage =
+      "usage: brontavel preview transition POSITION --steps N OLD NEW -o DIR [--frame I]\n"
+      "       brontavel preview gallery OLD NEW -o FILE.png";
+  if (argc < 1) return Fail(usage);
+  if (std::strcmp(argv[0], "transition") == 0) return RunTransition(argc - 1, argv + 1);
+  if (std::strcmp(argv[0], "gallery") == 0) return RunGallery(argc - 1, argv + 1);
+  return Fail(std::string("unknown preview '") + argv[0] + "'\n" + usage);
 }
