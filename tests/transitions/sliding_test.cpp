@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/transitions/transition_harness.h"
+#include "transitions/routines/sliding_blend.h"
 #include "transitions/transition_routines.h"
 
 namespace {
@@ -147,8 +148,10 @@ Bgr BlindsPixel(uint16_t d, int parameter, const TransitionHarness& t, int i, in
 
 std::vector<SlideCase> SlideCases() {
   std::vector<SlideCase> cases;
-  for (auto [d, s] : {std::pair<uint16_t, int>{1, 8}, {64, 8}, {16, 1}, {1, 1}, {4, 1}, {64, 1},
-                      {16, 4}, {4, 5}}) {
+  for (auto [direction, strips] : {std::pair<uint16_t, int>{1, 8}, {64, 8}, {16, 1}, {1, 1},
+                                   {4, 1}, {64, 1}, {16, 4}, {4, 5}}) {
+    const uint16_t d = direction;
+    const int s = strips;
     cases.push_back({"push", PushTransition, d, s,
                      [d, s](const TransitionHarness& t, int i, int n, int c, int r) {
                        return PushPixel(d, s, t, i, n, c, r);
@@ -350,6 +353,27 @@ TEST(CrossFadeTransition, OddSizedStageBlendsTheTail) {
   }));
 }
 
+#if defined(__SSE2__)
+// The SSE2 kernel and its portable twin give the same bytes for every weight, including the
+// bytes past the last whole vector.
+TEST(CrossFadeTransition, VectorKernelMatchesItsPortableTwin) {
+  std::vector<uint8_t> o(1000), n(1000), vector(1000), portable(1000);
+  uint32_t state = 12345;
+  for (size_t k = 0; k < o.size(); ++k) {
+    state = state * 1103515245u + 12345u;
+    o[k] = uint8_t(state >> 24);
+    n[k] = uint8_t(state >> 16);
+  }
+  for (uint16_t a = 0; a <= 256; ++a) {
+    for (size_t count : {size_t{1000}, size_t{997}, size_t{15}}) {
+      sliding::BlendBytesSse2(vector.data(), o.data(), n.data(), count, a);
+      sliding::BlendBytesPortable(portable.data(), o.data(), n.data(), count, a);
+      ASSERT_EQ(vector, portable) << "a " << a << " count " << count;
+    }
+  }
+}
+#endif
+
 // ----------------------------------------------------------------------------------------------
 // Doors, against a column-by-column statement of the door construction.
 
@@ -395,7 +419,9 @@ TEST(DoorsTransition, EveryFrameFollowsTheDoorConstruction) {
       for (int i = 0; i <= n; ++i) {
         harness.RunFrame(DoorsTransition, i, n, 0, 1);
         const std::vector<Bgr> want = DoorsReference(harness, i, n);
-        ASSERT_TRUE(FrameMatches(harness, [&](int c, int r) { return want[size_t(r) * w + c]; }))
+        ASSERT_TRUE(FrameMatches(harness, [&](int c, int r) {
+          return want[size_t(r) * harness.Width() + c];
+        }))
             << w << "x" << h << " frame " << i << " of " << n;
       }
     }
@@ -498,7 +524,7 @@ TEST(ClockTransition, EveryFrameFollowsTheHand) {
       harness.RunFrame(ClockTransition, i, n);
       const std::vector<bool> isNew = ClockReference(w, h, i);
       ASSERT_TRUE(FrameMatches(harness, [&](int c, int r) {
-        return isNew[size_t(r) * w + c] ? harness.NewAt(c, r) : harness.OldAt(c, r);
+        return isNew[size_t(r) * harness.Width() + c] ? harness.NewAt(c, r) : harness.OldAt(c, r);
       })) << w << "x" << h << " at " << i << " degrees";
     }
   }
