@@ -2,31 +2,83 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 
 #include "transitions/routines/pixels_draw_below.h"
 #include "transitions/routines/pixels_rect_copy.h"
 
-void DrawGatheredBlocks(const PixelStage& stage, const uint8_t* source, int32_t side,
-                        int32_t numerator, int32_t denominator) {
+namespace {
+
+// Where each block would go without its jitter, less s: one division per block row and per block
+// column instead of two per block.
+struct GatheredPlaces {
+  std::vector<int32_t> rows;     // per block row
+  std::vector<int32_t> columns;  // per block column
+
+  GatheredPlaces(const PixelStage& stage, int32_t s, int32_t numerator, int32_t denominator)
+      : rows(static_cast<size_t>(stage.height / s)), columns(static_cast<size_t>(stage.width / s)) {
+    const int32_t w = stage.width;
+    const int32_t h = stage.height;
+    const int32_t blockRows = h / s;
+    const int32_t blocksPerRow = w / s;
+    for (int32_t a = 0; a < blockRows; ++a) {
+      const int32_t fy = (std::abs(a * s - h / 2) * numerator) / denominator;
+      rows[static_cast<size_t>(a)] = (a > blockRows / 2 ? h / 2 + fy : h / 2 - fy) - s;
+    }
+    for (int32_t b = 0; b < blocksPerRow; ++b) {
+      const int32_t fx = (std::abs(b * s - w / 2) * numerator) / denominator;
+      columns[static_cast<size_t>(b)] = (b > blocksPerRow / 2 ? w / 2 + fx : w / 2 - fx) - s;
+    }
+  }
+};
+
+// kSide > 0 fixes the side at compile time, so that an unclipped block is a few fixed-size moves;
+// 0 takes any side.
+template <int32_t kSide>
+void DrawBlocks(const PixelStage& stage, const uint8_t* source, int32_t side, const GatheredPlaces& places) {
+  const int32_t s = kSide > 0 ? kSide : side;
   const int32_t w = stage.width;
   const int32_t h = stage.height;
-  const int32_t s = side;
   const int32_t blocksPerRow = w / s;
   const int32_t blockRows = h / s;
+  const size_t stride = stage.RowBytes();
+  const size_t blockBytes = static_cast<size_t>(s) * 3;
   const DrawBelow jitter(static_cast<uint32_t>(2 * s));
   for (int32_t a = 0; a < blockRows; ++a) {
-    const int32_t y = a * s;
-    const int32_t fy = (std::abs(y - h / 2) * numerator) / denominator;
-    const int32_t baseRow = a > blockRows / 2 ? h / 2 + fy : h / 2 - fy;
-    for (int32_t b = 0; b < blocksPerRow; ++b) {
+    const int32_t baseRow = places.rows[static_cast<size_t>(a)];
+    const uint8_t* from = source + static_cast<size_t>(a) * s * stride;
+    for (int32_t b = 0; b < blocksPerRow; ++b, from += blockBytes) {
       const int32_t jx = jitter.Next();
       const int32_t jy = jitter.Next();
-      const int32_t xb = b * s;
-      const int32_t fx = (std::abs(xb - w / 2) * numerator) / denominator;
-      const int32_t column = (b > blocksPerRow / 2 ? w / 2 + fx : w / 2 - fx) + jx - s;
-      const int32_t row = baseRow + jy - s;
-      // Blocks shaken past the top or right edge are clipped there.
-      CopyPixelRect(stage, source, xb, y, s, s, std::max(0, column), std::max(0, row));
+      // Blocks shaken past the bottom or left edge are held there, past the top or right edge
+      // clipped there.
+      const int32_t column = std::max(0, places.columns[static_cast<size_t>(b)] + jx);
+      const int32_t row = std::max(0, baseRow + jy);
+      if (column + s > w || row + s > h) {
+        CopyPixelRect(stage, source, b * s, a * s, s, s, column, row);
+        continue;
+      }
+      uint8_t* to = stage.framePixels + static_cast<size_t>(row) * stride + static_cast<size_t>(column) * 3;
+      for (int32_t r = 0; r < s; ++r) {
+        if constexpr (kSide > 0) {
+          std::memcpy(to + r * stride, from + r * stride, kSide * 3);
+        } else {
+          CopyPixelSpan(to + r * stride, from + r * stride, blockBytes);
+        }
+      }
     }
+  }
+}
+
+}  // namespace
+
+void DrawGatheredBlocks(const PixelStage& stage, const uint8_t* source, int32_t side,
+                        int32_t numerator, int32_t denominator) {
+  const GatheredPlaces places(stage, side, numerator, denominator);
+  if (side == 4) {
+    DrawBlocks<4>(stage, source, side, places);
+  } else {
+    DrawBlocks<0>(stage, source, side, places);
   }
 }
