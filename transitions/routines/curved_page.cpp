@@ -15,6 +15,7 @@ struct ColumnRun {
   int32_t count;
   int32_t inset;
   const uint8_t* picture;
+  bool slack;  // the row has room for 16-byte pieces past this run's end
 };
 
 struct CurvedPageState {
@@ -65,12 +66,23 @@ void End() {
   g_state.runs.reset();
 }
 
-void CopyBytes(uint8_t* out, const uint8_t* in, size_t bytes) {
-  if (bytes > 24) {
+// Copies a run of pixels. Runs are short where the squeeze is strong, so they move in 16-byte
+// pieces that may run on into the next run's bytes, which that run then writes; `slack` says the
+// row has room for that after this run.
+void CopyRun(uint8_t* out, const uint8_t* in, size_t bytes, bool slack) {
+  if (!slack || bytes > 64) {
     std::memcpy(out, in, bytes);
     return;
   }
-  for (size_t b = 0; b < bytes; ++b) out[b] = in[b];
+  for (size_t b = 0; b < bytes; b += 16) std::memcpy(out + b, in + b, 16);
+}
+
+void ClearRun(uint8_t* out, size_t bytes, bool slack) {
+  if (!slack || bytes > 64) {
+    std::memset(out, 0, bytes);
+    return;
+  }
+  for (size_t b = 0; b < bytes; b += 16) std::memset(out + b, 0, 16);
 }
 
 void Frame(int32_t frame, int32_t frames) {
@@ -117,11 +129,16 @@ void Frame(int32_t frame, int32_t frames) {
     if (last && last->picture == picture && last->inset == columnInset) {
       ++last->count;
     } else {
-      g_state.runs[runCount++] = {c, 1, columnInset, picture};
+      g_state.runs[runCount++] = {c, 1, columnInset, picture, false};
     }
   }
-
   const size_t stride = static_cast<size_t>(w) * 3;
+  for (int32_t k = 0; k < runCount; ++k) {
+    ColumnRun& run = g_state.runs[k];
+    const size_t rounded = (3 * static_cast<size_t>(run.count) + 15) / 16 * 16;
+    run.slack = 3 * static_cast<size_t>(run.first) + rounded <= stride;
+  }
+
   for (int32_t y = 0; y < h; ++y) {
     const int32_t* sourceRows = &g_state.sourceRows[static_cast<size_t>(y) * g_state.insetCount];
     uint8_t* frameRow = stage.framePixels + y * stride;
@@ -131,9 +148,10 @@ void Frame(int32_t frame, int32_t frames) {
       uint8_t* out = frameRow + 3 * static_cast<size_t>(run.first);
       const size_t runBytes = 3 * static_cast<size_t>(run.count);
       if (offset < 0) {
-        std::memset(out, 0, runBytes);
+        ClearRun(out, runBytes, run.slack);
       } else {
-        CopyBytes(out, run.picture + offset + 3 * static_cast<size_t>(run.first), runBytes);
+        CopyRun(out, run.picture + offset + 3 * static_cast<size_t>(run.first), runBytes,
+                run.slack);
       }
     }
   }

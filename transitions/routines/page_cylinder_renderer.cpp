@@ -20,22 +20,22 @@ int32_t Clamp(int64_t value, int32_t low, int32_t high) {
   return static_cast<int32_t>(std::clamp<int64_t>(value, low, high));
 }
 
-// Rows of one region, with columns counted from the right edge when the region is mirrored.
-class RegionRows {
+// Columns of one region, counted from its right edge when the region is mirrored.
+template <bool kMirrored>
+class RegionColumns {
  public:
-  RegionRows(const PageRegion& region, bool mirrored)
-      : m_region(region), m_mirrored(mirrored) {}
+  explicit RegionColumns(const PageRegion& region) : m_region(region) {}
 
   ptrdiff_t Byte(int32_t column) const {
-    return 3 * static_cast<ptrdiff_t>(m_mirrored ? m_region.width - 1 - column : column);
+    return 3 * static_cast<ptrdiff_t>(kMirrored ? m_region.width - 1 - column : column);
   }
-  const uint8_t* OldPixel(int32_t column, int32_t row) const {
-    return m_region.oldPixels + static_cast<size_t>(row) * m_region.stride + Byte(column);
+  ptrdiff_t PixelOffset(int32_t column, int32_t row) const {
+    return static_cast<ptrdiff_t>(row) * static_cast<ptrdiff_t>(m_region.stride) + Byte(column);
   }
   // Copies columns [first, end) of one row of a source buffer into the frame.
   void CopySpan(const uint8_t* sourceRow, uint8_t* frameRow, int32_t first, int32_t end) const {
     if (end <= first) return;
-    const int32_t physical = m_mirrored ? m_region.width - end : first;
+    const int32_t physical = kMirrored ? m_region.width - end : first;
     std::memcpy(frameRow + 3 * static_cast<size_t>(physical),
                 sourceRow + 3 * static_cast<size_t>(physical),
                 3 * static_cast<size_t>(end - first));
@@ -43,7 +43,6 @@ class RegionRows {
 
  private:
   const PageRegion& m_region;
-  bool m_mirrored;
 };
 
 }  // namespace
@@ -144,19 +143,31 @@ void PageCylinderRenderer::Render(const PageRegion& region, const PageCylinder& 
   const double m = geometry.m;
   const double o = geometry.o;
   const double R = cylinder.radius;
-  const int32_t K = geometry.k;
   const bool roll = m_shape == PageShape::Roll;
-  const RegionRows rows(region, geometry.mirrored);
-
   const double extent = roll ? m * rw + std::fabs(o) * rh : m * rw + std::fabs(o) * rh + 2 * R;
   const double travel = roll ? extent + R : extent;
   const double start = o > 0 ? 0 : -o * rh;
   const double H = start - travel * frame / frames;
+  if (geometry.mirrored) {
+    RenderRows<true>(region, geometry, R, H);
+  } else {
+    RenderRows<false>(region, geometry, R, H);
+  }
+}
 
+template <bool kMirrored>
+void PageCylinderRenderer::RenderRows(const PageRegion& region, const Geometry& geometry,
+                                      double R, double H) {
+  const int32_t rw = region.width;
+  const int32_t rh = region.height;
+  const double m = geometry.m;
+  const double o = geometry.o;
+  const int32_t K = geometry.k;
+  const bool roll = m_shape == PageShape::Roll;
+  const RegionColumns<kMirrored> columns(region);
   // The folded-over part of a roll: mirrored across the roll line, one step per column.
   const double stepX = 1 - 2 * (m * m);
   const double stepY = -2 * m * o;
-  const int32_t foldShade = 32;
 
   for (int32_t r = 0; r < rh; ++r) {
     const size_t rowOffset = static_cast<size_t>(r) * region.stride;
@@ -165,11 +176,11 @@ void PageCylinderRenderer::Render(const PageRegion& region, const PageCylinder& 
     const int64_t cylinderStart = static_cast<int64_t>(P) - K;
     const int32_t newEnd = Clamp(cylinderStart, 0, rw);
     const int32_t cylinderEnd = Clamp(P, 0, rw);
-    rows.CopySpan(region.newPixels + rowOffset, frameRow, 0, newEnd);
+    columns.CopySpan(region.newPixels + rowOffset, frameRow, 0, newEnd);
 
     for (int32_t x = newEnd; x < cylinderEnd; ++x) {
       const int32_t idx = static_cast<int32_t>(x - cylinderStart);
-      uint8_t* out = frameRow + rows.Byte(x);
+      uint8_t* out = frameRow + columns.Byte(x);
       const Offset outer = m_outerPosition[idx];
       int32_t sx = P + outer.x;
       int32_t sy = r + outer.y;
@@ -180,14 +191,14 @@ void PageCylinderRenderer::Render(const PageRegion& region, const PageCylinder& 
         sy = r + inner.y;
         shade = m_innerShade[idx];
         if (sx < 0 || sx >= rw || sy < 0 || sy >= rh) {
-          const uint8_t* in = region.newPixels + rowOffset + rows.Byte(x);
+          const uint8_t* in = region.newPixels + rowOffset + columns.Byte(x);
           out[0] = in[0];
           out[1] = in[1];
           out[2] = in[2];
           continue;
         }
       }
-      const uint8_t* in = rows.OldPixel(sx, sy);
+      const uint8_t* in = region.oldPixels + columns.PixelOffset(sx, sy);
       out[0] = Shade(in[0], shade);
       out[1] = Shade(in[1], shade);
       out[2] = Shade(in[2], shade);
@@ -209,19 +220,40 @@ void PageCylinderRenderer::Render(const PageRegion& region, const PageCylinder& 
         count = Trunc(steps + 0.5);
       }
       const int32_t foldEnd = Clamp(static_cast<int64_t>(P) + count, 0, rw);
-      for (int32_t x = cylinderEnd; x < foldEnd; ++x) {
-        const double t = x - P;
-        const int32_t sx = std::clamp(Trunc(x0 + t * stepX), 0, rw - 1);
-        const int32_t sy = std::clamp(Trunc(y0 + t * stepY), 0, rh - 1);
-        const uint8_t* in = rows.OldPixel(sx, sy);
-        uint8_t* out = frameRow + rows.Byte(x);
-        out[0] = Shade(in[0], foldShade);
-        out[1] = Shade(in[1], foldShade);
-        out[2] = Shade(in[2], foldShade);
-      }
+      DrawFold(columns, region, frameRow, P, cylinderEnd, foldEnd, x0, y0, stepX, stepY);
       oldStart = std::max(cylinderEnd, foldEnd);
     }
-    rows.CopySpan(region.oldPixels + rowOffset, frameRow, oldStart, rw);
+    columns.CopySpan(region.oldPixels + rowOffset, frameRow, oldStart, rw);
+  }
+}
+
+// Columns [first, end) of the folded part; column x shows the old pixel t = x - P steps from
+// (x0, y0), lightened by 32. The positions are found a chunk at a time so that the loop that
+// finds them has no loads and the loop that moves pixels no arithmetic beyond the lightening.
+template <class Columns>
+void PageCylinderRenderer::DrawFold(const Columns& columns, const PageRegion& region,
+                                    uint8_t* frameRow, int32_t P, int32_t first, int32_t end,
+                                    double x0, double y0, double stepX, double stepY) const {
+  constexpr int32_t kChunk = 256;
+  ptrdiff_t sources[kChunk];
+  const int32_t lastColumn = region.width - 1;
+  const int32_t lastRow = region.height - 1;
+  for (int32_t chunk = first; chunk < end; chunk += kChunk) {
+    const int32_t count = std::min(kChunk, end - chunk);
+    for (int32_t j = 0; j < count; ++j) {
+      const double t = chunk + j - P;
+      // Inside the region by construction; the clamp only absorbs rounding.
+      const int32_t sx = std::clamp(static_cast<int32_t>(x0 + t * stepX), 0, lastColumn);
+      const int32_t sy = std::clamp(static_cast<int32_t>(y0 + t * stepY), 0, lastRow);
+      sources[j] = columns.PixelOffset(sx, sy);
+    }
+    for (int32_t j = 0; j < count; ++j) {
+      const uint8_t* in = region.oldPixels + sources[j];
+      uint8_t* out = frameRow + columns.Byte(chunk + j);
+      out[0] = Shade(in[0], 32);
+      out[1] = Shade(in[1], 32);
+      out[2] = Shade(in[2], 32);
+    }
   }
 }
 

@@ -62,6 +62,12 @@ class PageCylinderRenderer {
   };
 
   Geometry BuildCylinderTables(const PageCylinder& cylinder);
+  template <bool kMirrored>
+  void RenderRows(const PageRegion& region, const Geometry& geometry, double R, double H);
+  template <class Columns>
+  void DrawFold(const Columns& columns, const PageRegion& region, uint8_t* frameRow, int32_t P,
+                int32_t first, int32_t end, double x0, double y0, double stepX,
+                double stepY) const;
   uint8_t Shade(uint8_t channel, int32_t shade) const { return m_saturation[256 + channel + shade]; }
 
   PageShape m_shape;
