@@ -416,6 +416,12 @@ int JpegDecoder::DecodeScanFast() {
             std::size_t y = static_cast<std::size_t>(row * (1 << component.m_iLog2V) * 8 + by * 8);
             uint8_t* out = component.m_pPlane.get() + y * static_cast<std::size_t>(stride) + x;
             if (dc_only) {
+              // A scan may name one component twice: blocks must land in decoding order.
+              if (pending_count == 1) {
+                kernels.idct(pending[0].block, pending[0].out, pending[0].stride);
+                std::memset(pending[0].block, 0, 128);
+                pending_count = 0;
+              }
               uint8_t sample = IdctDcOnlySample(block[0]);
               for (int line = 0; line < 8; ++line) std::memset(out + line * stride, sample, 8);
               block[0] = 0;
