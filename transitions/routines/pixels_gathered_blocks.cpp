@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "transitions/routines/pixels_draw_below.h"
+#include "transitions/routines/pixels_inline_draws.h"
 #include "transitions/routines/pixels_rect_copy.h"
 
 namespace {
@@ -35,8 +36,9 @@ struct GatheredPlaces {
 
 // kSide > 0 fixes the side at compile time, so that an unclipped block is a few fixed-size moves;
 // 0 takes any side.
-template <int32_t kSide>
-void DrawBlocks(const PixelStage& stage, const uint8_t* source, int32_t side, const GatheredPlaces& places) {
+template <int32_t kSide, typename Draws>
+void DrawBlocks(const PixelStage& stage, const uint8_t* source, int32_t side, const GatheredPlaces& places,
+                Draws& draws) {
   const int32_t s = kSide > 0 ? kSide : side;
   const int32_t w = stage.width;
   const int32_t h = stage.height;
@@ -49,8 +51,10 @@ void DrawBlocks(const PixelStage& stage, const uint8_t* source, int32_t side, co
     const int32_t baseRow = places.rows[static_cast<size_t>(a)];
     const uint8_t* from = source + static_cast<size_t>(a) * s * stride;
     for (int32_t b = 0; b < blocksPerRow; ++b, from += blockBytes) {
-      const int32_t jx = jitter.Next();
-      const int32_t jy = jitter.Next();
+      int32_t jx, jy;
+      draws.NextPair(&jx, &jy);
+      jx = jitter.Remainder(static_cast<uint32_t>(jx));
+      jy = jitter.Remainder(static_cast<uint32_t>(jy));
       // Blocks shaken past the bottom or left edge are held there, past the top or right edge
       // clipped there.
       const int32_t column = std::max(0, places.columns[static_cast<size_t>(b)] + jx);
@@ -71,14 +75,33 @@ void DrawBlocks(const PixelStage& stage, const uint8_t* source, int32_t side, co
   }
 }
 
+template <typename Draws>
+void DrawBlocksOfSide(const PixelStage& stage, const uint8_t* source, int32_t side,
+                      const GatheredPlaces& places, Draws& draws) {
+  if (side == 4) {
+    DrawBlocks<4>(stage, source, side, places, draws);
+  } else {
+    DrawBlocks<0>(stage, source, side, places, draws);
+  }
+}
+
 }  // namespace
 
 void DrawGatheredBlocks(const PixelStage& stage, const uint8_t* source, int32_t side,
                         int32_t numerator, int32_t denominator) {
   const GatheredPlaces places(stage, side, numerator, denominator);
-  if (side == 4) {
-    DrawBlocks<4>(stage, source, side, places);
+  // Two draws a block: four need two blocks.
+  if (places.rows.size() * places.columns.size() < 2) {
+    CalledDraws draws;
+    DrawBlocksOfSide(stage, source, side, places, draws);
+    return;
+  }
+  const TakenDraws taken;
+  if (taken.known) {
+    InlineDraws draws(taken);
+    DrawBlocksOfSide(stage, source, side, places, draws);
   } else {
-    DrawBlocks<0>(stage, source, side, places);
+    CalledDraws draws(taken);
+    DrawBlocksOfSide(stage, source, side, places, draws);
   }
 }
