@@ -10,6 +10,11 @@
 #include "app/media_offsets.h"
 #include "film/film_document.h"
 
+// libgsf keeps the directory entries of some malformed compound files that it refuses; that loss
+// is inside the library and bounded by the file. Full stacks are needed to recognise it.
+extern "C" const char* __asan_default_options() { return "fast_unwind_on_malloc=0"; }
+extern "C" const char* __lsan_default_suppressions() { return "leak:gsf_infile_msole_new\n"; }
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string base = "/tmp/brontavel-fuzz-container-" + std::to_string(::getpid());
   const std::string exe = base + ".exe", flm = base + ".flm";

@@ -7,6 +7,11 @@
 
 #include "film/film_document.h"
 
+// libgsf keeps the directory entries of some malformed compound files that it refuses; that loss
+// is inside the library and bounded by the file. Full stacks are needed to recognise it.
+extern "C" const char* __asan_default_options() { return "fast_unwind_on_malloc=0"; }
+extern "C" const char* __lsan_default_suppressions() { return "leak:gsf_infile_msole_new\n"; }
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string path = "/tmp/brontavel-fuzz-film-" + std::to_string(::getpid()) + ".flm";
   std::FILE* file = std::fopen(path.c_str(), "wb");

@@ -249,6 +249,12 @@ TEST(LoadFilm, PlaceholderDirectoryBecomesTheFilmsFolder) {
   EXPECT_EQ(read.GetItem(1).m_strMediaDir, dir.path().string());
   EXPECT_EQ(read.GetItem(2).m_strMediaDir, "brontavelfilmpath");  // only the exact placeholder
   EXPECT_EQ(read.GetItem(3).m_strMediaDir, "C:\\Own");
+
+  // A Windows path is cut at its last backslash (here the whole Windows path is one file name).
+  WriteBytes(dir / "C:\\Temp\\Film.flm", bytes);
+  FilmDocument windows;
+  ASSERT_EQ(windows.LoadFilm(dir / "C:\\Temp\\Film.flm"), 1);
+  EXPECT_EQ(windows.GetItem(1).m_strMediaDir, dir / "C:\\Temp");
 }
 
 int g_dispatched = 0;
