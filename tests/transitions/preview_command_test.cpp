@@ -1,0 +1,128 @@
+// brontavel preview end to end: real JPEG files in, PNG files out, top row first.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Png {
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgb;
+  const uint8_t* At(int x, int y) const { return rgb.data() + (size_t(y) * width + x) * 3; }
+};
+
+bool ReadPng(const fs::path& path, Png& out) {
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+  image.format = PNG_FORMAT_RGB;
+  out.width = int(image.width);
+  out.height = int(image.height);
+  out.rgb.resize(PNG_IMAGE_SIZE(image));
+  bool ok = png_image_finish_read(&image, nullptr, out.rgb.data(), 0, nullptr) != 0;
+  png_image_free(&image);
+  return ok;
+}
+
+class PreviewCommand : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    s_dir = fs::temp_directory_path() / ("brontavel-preview-" + std::to_string(::getpid()));
+    fs::create_directories(s_dir);
+    // Old: white over black (top half white). New: 400 x 600, fitted to 400 columns centred.
+    s_old = MakeJpeg("old", 800, 600, [](int, int y) { return y < 300 ? 255 : 0; });
+    s_new = MakeJpeg("new", 400, 600, [](int, int) { return 128; });
+  }
+  static void TearDownTestSuite() { fs::remove_all(s_dir); }
+
+  template <typename Grey>
+  static std::string MakeJpeg(const char* name, int w, int h, Grey grey) {
+    fs::path ppm = s_dir / (std::string(name) + ".ppm"), jpg = s_dir / (std::string(name) + ".jpg");
+    FILE* f = std::fopen(ppm.c_str(), "wb");
+    std::fprintf(f, "P6\n%d %d\n255\n", w, h);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        uint8_t v = uint8_t(grey(x, y));
+        uint8_t px[3] = {v, v, v};
+        std::fwrite(px, 1, 3, f);
+      }
+    std::fclose(f);
+    std::string cmd = "cjpeg -quality 95 -outfile '" + jpg.string() + "' '" + ppm.string() + "'";
+    return std::system(cmd.c_str()) == 0 ? jpg.string() : std::string();
+  }
+
+  static int Run(const std::string& args) {
+    std::string cmd = std::string(BRONTAVEL_BIN_DIR) + "/brontavel preview " + args + " 2>/dev/null";
+    int status = std::system(cmd.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  void SetUp() override {
+    if (s_old.empty() || s_new.empty()) GTEST_SKIP() << "cjpeg is not installed";
+  }
+
+  static inline fs::path s_dir;
+  static inline std::string s_old, s_new;
+};
+
+TEST_F(PreviewCommand, WritesEveryFrameTopRowFirstWithThePicturesFittedToTheStage) {
+  fs::path out = s_dir / "cut";
+  ASSERT_EQ(Run("transition cut --steps 4 " + s_old + " " + s_new + " -o " + out.string()), 0);
+  for (int i = 0; i <= 4; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "frame-%03d.png", i);
+    EXPECT_TRUE(fs::exists(out / name)) << name;
+  }
+  Png first, last;
+  ASSERT_TRUE(ReadPng(out / "frame-000.png", first));
+  ASSERT_TRUE(ReadPng(out / "frame-004.png", last));
+  ASSERT_EQ(first.width, 800);
+  ASSERT_EQ(first.height, 600);
+  EXPECT_GT(first.At(10, 10)[0], 240);   // the white half is on top
+  EXPECT_LT(first.At(10, 590)[0], 15);
+  EXPECT_LT(last.At(100, 300)[0], 15);   // black border left of the fitted new picture
+  EXPECT_NEAR(last.At(400, 300)[0], 128, 3);
+  EXPECT_LT(last.At(700, 300)[0], 15);
+}
+
+TEST_F(PreviewCommand, OneFrameOnlyAndTheGallery) {
+  fs::path out = s_dir / "one";
+  ASSERT_EQ(Run("transition 23 --steps 8 " + s_old + " " + s_new + " -o " + out.string() +
+                " --frame 8"), 0);
+  EXPECT_TRUE(fs::exists(out / "frame-008.png"));
+  EXPECT_FALSE(fs::exists(out / "frame-007.png"));
+
+  fs::path sheet = s_dir / "sheet.png";
+  ASSERT_EQ(Run("gallery " + s_old + " " + s_new + " -o " + sheet.string()), 0);
+  Png png;
+  ASSERT_TRUE(ReadPng(sheet, png));
+  EXPECT_GT(png.width, 3 * 200 * 3);  // three cells of three thumbnails across
+}
+
+TEST_F(PreviewCommand, BadArgumentsExitWith1) {
+  const std::string pics = " " + s_old + " " + s_new;
+  const std::string out = " -o " + (s_dir / "bad").string();
+  for (const std::string& args :
+       {std::string(""), std::string("slideshow"), "transition 59 --steps 4" + pics + out,
+        "transition no-such-effect --steps 4" + pics + out, "transition 3" + pics + out,
+        "transition 3 --steps -2" + pics + out, "transition 3 --steps x" + pics + out,
+        "transition 3 --steps 4" + pics + out + " --frame 5",
+        "transition 3 --steps 4 " + s_old + " /no/such.jpg" + out,
+        "transition 3 --steps 4" + pics, "gallery " + s_old + out + "/x.png",
+        "gallery" + pics + " -o"}) {
+    EXPECT_EQ(Run(args), 1) << args;
+  }
+}
+
+}  // namespace
