@@ -27,11 +27,10 @@ void DrawSqueezedRow(uint8_t* out, const uint8_t* in, int32_t w, int32_t inset) 
   int32_t column = 0;
   int32_t accumulator = 0;
   uint8_t* pixel = out + 3 * static_cast<size_t>(inset);
-  for (int32_t j = 0; j < shown; ++j, pixel += 3) {
-    const uint8_t* source = in + 3 * static_cast<size_t>(column);
-    pixel[0] = source[0];
-    pixel[1] = source[1];
-    pixel[2] = source[2];
+  // All but the last pixel move as 4 bytes: the source column stays below w - 1 there, and the
+  // extra byte written is the next pixel's, written right after.
+  for (int32_t j = 0; j < shown - 1; ++j, pixel += 3) {
+    std::memcpy(pixel, in + 3 * static_cast<size_t>(column), 4);
     column += step;
     accumulator += remainder;
     if (accumulator >= shown) {
@@ -39,6 +38,10 @@ void DrawSqueezedRow(uint8_t* out, const uint8_t* in, int32_t w, int32_t inset) 
       ++column;
     }
   }
+  const uint8_t* source = in + 3 * static_cast<size_t>(column);
+  pixel[0] = source[0];
+  pixel[1] = source[1];
+  pixel[2] = source[2];
 }
 
 void Frame(const EffectCallBlock& block) {
