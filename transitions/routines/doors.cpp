@@ -12,8 +12,8 @@
 // door column, falls outside both the gap and the door; it shows the new picture (the gap and
 // the top margin take it), so every pixel of the frame is written.
 //
-// Door columns are drawn in tiles of adjacent columns, row by row inside a tile. Neighbouring
-// columns of equal height share one walk through the source rows (runs).
+// Door columns are drawn in tiles of adjacent columns, row by row inside a tile, so that every
+// frame row is written in a few contiguous pieces.
 namespace {
 
 using sliding::Stage;
@@ -126,89 +126,50 @@ inline void GatherPixels(uint8_t* frame, const uint8_t* oldPixels, const int32_t
   for (; c < to; ++c) std::memcpy(frame + static_cast<size_t>(c) * 3, oldPixels + offset[c], 3);
 }
 
-// Frame columns [begin, end) of one door.
-void DrawDoorTile(const Stage& stage, const Doors& doors, int begin, int end) {
-  const int h = stage.height;
-  const uint8_t* const oldPixels = stage.oldPixels;
-  DoorTile tile;
-  PlanTile(stage, doors, begin, end, tile);
-  const int columns = tile.columns;
-  const int wide = end == stage.width ? columns - 1 : columns;
-  // Rows below every door column or above all of them are new across the tile; rows inside
-  // every door column need no margin test.
-  int lowestBottom = h, highestBottom = 0, lowestTop = h, highestTop = 0;
-  for (int c = 0; c < columns; ++c) {
-    lowestBottom = std::min(lowestBottom, tile.bottom[c]);
-    highestBottom = std::max(highestBottom, tile.bottom[c]);
-    lowestTop = std::min(lowestTop, tile.top[c]);
-    highestTop = std::max(highestTop, tile.top[c]);
-  }
-  // Lanes of one height showing neighbouring old columns stay neighbours on every row: such
-  // segments move with one memcpy when they are long enough to pay for it. Then only the first
-  // lane of each stretch of equal height (a run) needs its walk advanced.
-  int segmentStart[kTileColumns + 1];
-  int segments = 0;
-  int runLane[kTileColumns];  // first lane of each run
-  int runs = 0;
-  int runOfSegment[kTileColumns];
-  for (int c = 0; c < columns; ++c) {
-    const bool newRun = c == 0 || tile.height[c] != tile.height[c - 1];
-    if (newRun) runLane[runs++] = c;
-    if (newRun || tile.offset[c] != tile.offset[c - 1] + 3) {
-      runOfSegment[segments] = runs - 1;
-      segmentStart[segments++] = c;
-    }
-  }
-  segmentStart[segments] = columns;
-  const bool bySegments = segments * 6 <= columns;
-  // Row offset (bytes) of each run, walked like its first lane; a segment adds its own column.
-  int32_t runRowOffset[kTileColumns];
-  int32_t segmentColumnOffset[kTileColumns];
-  for (int r = 0; r < runs; ++r) runRowOffset[r] = 0;
-  for (int g = 0; g < segments; ++g) segmentColumnOffset[g] = tile.offset[segmentStart[g]];
+// Where every lane of a tile stands relative to its door, for the rows of one tile.
+struct TileRows {
+  int lowestBottom;   // rows below it are new across the tile
+  int highestBottom;  // from here up to lowestTop every lane is inside its door
+  int lowestTop;
+  int highestTop;     // rows from here up are new across the tile
+};
 
+TileRows RowsOf(const DoorTile& tile, int h) {
+  TileRows rows{h, 0, h, 0};
+  for (int c = 0; c < tile.columns; ++c) {
+    rows.lowestBottom = std::min(rows.lowestBottom, tile.bottom[c]);
+    rows.highestBottom = std::max(rows.highestBottom, tile.bottom[c]);
+    rows.lowestTop = std::min(rows.lowestTop, tile.top[c]);
+    rows.highestTop = std::max(rows.highestTop, tile.top[c]);
+  }
+  return rows;
+}
+
+// Lane by lane: each lane walks its own source rows (the walk vectorises across lanes).
+void DrawTileByLanes(const Stage& stage, DoorTile& tile, int begin, int wide) {
+  const int h = stage.height;
+  const int columns = tile.columns;
+  const uint8_t* const oldPixels = stage.oldPixels;
+  const TileRows rows = RowsOf(tile, h);
   const size_t tileOffset = static_cast<size_t>(begin) * 3;
   for (int row = 0; row < h; ++row) {
     uint8_t* frame = stage.FrameRow(row) + tileOffset;
     const uint8_t* newRow = stage.NewRow(row) + tileOffset;
-    if (row < lowestBottom || row >= highestTop) {
+    if (row < rows.lowestBottom || row >= rows.highestTop) {
       std::memcpy(frame, newRow, static_cast<size_t>(columns) * 3);
       continue;
     }
-    const bool everyLaneInside = row >= highestBottom && row < lowestTop;
-    if (bySegments) {
-      for (int g = 0; g < segments; ++g) {
-        const int first = segmentStart[g];
-        const int c = runLane[runOfSegment[g]];
-        const size_t bytes = static_cast<size_t>(segmentStart[g + 1] - first) * 3;
-        const bool inside = everyLaneInside || (row >= tile.bottom[c] && row < tile.top[c]);
-        std::memcpy(frame + static_cast<size_t>(first) * 3,
-                    inside ? oldPixels + runRowOffset[runOfSegment[g]] + segmentColumnOffset[g]
-                           : newRow + static_cast<size_t>(first) * 3,
-                    bytes);
-      }
-      for (int r = 0; r < runs; ++r) {
-        const int c = runLane[r];
-        if (!everyLaneInside && !(row >= tile.bottom[c] && row < tile.top[c])) continue;
-        const int32_t fractionNext = tile.fraction[c] + tile.remainder[c];
-        const bool carry = fractionNext >= tile.height[c];
-        tile.fraction[c] = carry ? fractionNext - tile.height[c] : fractionNext;
-        runRowOffset[r] += tile.stepBytes[c] + (carry ? tile.carryBytes[c] : 0);
-      }
-      continue;
-    }
-    if (everyLaneInside) {
-      // Gathered into a line on the stack first: the frame then takes one memcpy per tile row.
+    if (row >= rows.highestBottom && row < rows.lowestTop) {
+      // Gathered into a line on the stack first, where the spills land: the frame then takes
+      // one memcpy per tile row.
       uint8_t line[kTileColumns * 3 + 1];
-      int c = 0;
-      for (; c < wide; ++c) CopyPixelWide(line + static_cast<size_t>(c) * 3, oldPixels + tile.offset[c]);
-      for (; c < columns; ++c) std::memcpy(line + static_cast<size_t>(c) * 3, oldPixels + tile.offset[c], 3);
+      GatherPixels(line, oldPixels, tile.offset, 0, columns, wide);
       std::memcpy(frame, line, static_cast<size_t>(columns) * 3);
       tile.AdvanceAll();
       continue;
     }
-    // A margin row: runs of lanes inside their door take old pixels, the rest new ones, left to
-    // right so that a wide copy's spill is overwritten by the next run.
+    // A margin row: stretches of lanes inside their door take old pixels, the rest new ones,
+    // left to right so that a wide copy's spill is overwritten by the next stretch.
     int c = 0;
     while (c < columns) {
       const bool inside = row >= tile.bottom[c] && row < tile.top[c];
@@ -222,6 +183,95 @@ void DrawDoorTile(const Stage& stage, const Doors& doors, int begin, int end) {
       c = next;
     }
     tile.AdvanceInside(row);
+  }
+}
+
+// Run by run: neighbouring lanes of one height (a run) share one walk, kept by its first lane.
+// Lanes of a run that show neighbouring old columns (a segment) stay neighbours on every row
+// and move with one memcpy where segments are long.
+void DrawTileByRuns(const Stage& stage, DoorTile& tile, int begin, int wide) {
+  const int h = stage.height;
+  const int columns = tile.columns;
+  const uint8_t* const oldPixels = stage.oldPixels;
+  const TileRows rows = RowsOf(tile, h);
+  int runLane[kTileColumns + 1];  // first lane of each run, then `columns`
+  int runs = 0;
+  int segmentStart[kTileColumns + 1];  // first lane of each segment, then `columns`
+  int runOfSegment[kTileColumns];
+  int segments = 0;
+  for (int c = 0; c < columns; ++c) {
+    const bool newRun = c == 0 || tile.height[c] != tile.height[c - 1];
+    if (newRun) runLane[runs++] = c;
+    if (newRun || tile.offset[c] != tile.offset[c - 1] + 3) {
+      runOfSegment[segments] = runs - 1;
+      segmentStart[segments++] = c;
+    }
+  }
+  runLane[runs] = columns;
+  segmentStart[segments] = columns;
+  const bool bySegments = segments * 6 <= columns;
+  // The lanes' offsets stay their old columns; each run adds its row offset.
+  int32_t runRowOffset[kTileColumns];
+  for (int r = 0; r < runs; ++r) runRowOffset[r] = 0;
+
+  const size_t tileOffset = static_cast<size_t>(begin) * 3;
+  for (int row = 0; row < h; ++row) {
+    uint8_t* frame = stage.FrameRow(row) + tileOffset;
+    const uint8_t* newRow = stage.NewRow(row) + tileOffset;
+    if (row < rows.lowestBottom || row >= rows.highestTop) {
+      std::memcpy(frame, newRow, static_cast<size_t>(columns) * 3);
+      continue;
+    }
+    const bool everyLaneInside = row >= rows.highestBottom && row < rows.lowestTop;
+    auto inside = [&](int run) {
+      const int c = runLane[run];
+      return everyLaneInside || (row >= tile.bottom[c] && row < tile.top[c]);
+    };
+    if (bySegments && everyLaneInside) {
+      for (int g = 0; g < segments; ++g) {
+        const int first = segmentStart[g];
+        std::memcpy(frame + static_cast<size_t>(first) * 3,
+                    oldPixels + runRowOffset[runOfSegment[g]] + tile.offset[first],
+                    static_cast<size_t>(segmentStart[g + 1] - first) * 3);
+      }
+    } else {
+      uint8_t line[kTileColumns * 3 + 1];
+      for (int r = 0; r < runs; ++r) {
+        const int first = runLane[r];
+        const int last = runLane[r + 1];
+        if (inside(r)) {
+          GatherPixels(line, oldPixels + runRowOffset[r], tile.offset, first, last, wide);
+        } else {
+          sliding::CopySpan(line, first, newRow, first, last - first);
+        }
+      }
+      std::memcpy(frame, line, static_cast<size_t>(columns) * 3);
+    }
+    for (int r = 0; r < runs; ++r) {
+      if (!inside(r)) continue;
+      const int c = runLane[r];
+      const int32_t fractionNext = tile.fraction[c] + tile.remainder[c];
+      const bool carry = fractionNext >= tile.height[c];
+      tile.fraction[c] = carry ? fractionNext - tile.height[c] : fractionNext;
+      runRowOffset[r] += tile.stepBytes[c] + (carry ? tile.carryBytes[c] : 0);
+    }
+  }
+}
+
+// Frame columns [begin, end) of one door. Walking runs pays where long segments can move with
+// memcpy (the first frames, while the doors have hardly turned); elsewhere lanes are faster.
+void DrawDoorTile(const Stage& stage, const Doors& doors, int begin, int end) {
+  DoorTile tile;
+  PlanTile(stage, doors, begin, end, tile);
+  const int wide = end == stage.width ? tile.columns - 1 : tile.columns;
+  int segments = 1;
+  for (int c = 1; c < tile.columns; ++c) {
+    segments += tile.height[c] != tile.height[c - 1] || tile.offset[c] != tile.offset[c - 1] + 3;
+  }
+  if (segments * 6 <= tile.columns) {
+    DrawTileByRuns(stage, tile, begin, wide);
+  } else {
+    DrawTileByLanes(stage, tile, begin, wide);
   }
 }
 
