@@ -11,7 +11,9 @@
 
 #include "tests/transitions/transition_harness.h"
 #include "transitions/effect_random.h"
+#include "image/cpu_features.h"
 #include "transitions/routines/pixels_inline_draws.h"
+#include "transitions/routines/pixels_shatter_landings.h"
 #include "transitions/transition_routines.h"
 
 namespace {
@@ -470,32 +472,63 @@ TEST(Shatter, BlocksFallTowardTheirTargets) {
 }
 
 TEST(FineShatter, PiecesFallTowardTheirTargets) {
-  TransitionHarness stage(40, 24);
-  stage.PaintDistinct();
-  const uint32_t seed = BeginWithKnownSeed(stage, FineShatterTransition, 0);
-  const int w = stage.Width(), h = stage.Height();
-  const FallTargets targets = FallTargetsFor(seed, static_cast<size_t>(w) * h / 4, w, h);
-  const int frames = 23;
-  for (int i : {1, 6, 12, 18, 23}) {
-    const int g = ShatterPullFor(i, frames);
-    Picture expected = NewOf(stage);
-    for (int a = 0; a < h / 2; ++a) {
-      for (int b = 0; b < w / 2; ++b) {
-        const int k = a * (w / 2) + b;
-        const int r = 2 * a + ((targets.y[k] * g) >> 20);
-        if (!(0 <= r && r < h - 1)) continue;
-        int u = 2 * b + (((targets.x[k] - w) * g) >> 20);
-        if (!(0 <= u && u < w - 1)) continue;
-        if (u <= 2) u = 2;
-        for (int dy = 0; dy < 2; ++dy)
-          for (int dx = 0; dx < 2; ++dx)
-            CopyScreenPixel(stage, expected, w - 2 * b - 2 + dx, 2 * a + dy, w - u - 2 + dx, r + dy);
+  struct Size {
+    int width, height;
+  };
+  for (Size size : {Size{40, 24}, Size{46, 31}, Size{200, 150}}) {
+    TransitionHarness stage(size.width, size.height);
+    stage.PaintDistinct();
+    const uint32_t seed = BeginWithKnownSeed(stage, FineShatterTransition, 0);
+    const int w = stage.Width(), h = stage.Height();
+    const FallTargets targets = FallTargetsFor(seed, static_cast<size_t>(w) * h / 4, w, h);
+    const int frames = 23;
+    for (int i : {1, 6, 12, 18, 23}) {
+      const int g = ShatterPullFor(i, frames);
+      Picture expected = NewOf(stage);
+      for (int a = 0; a < h / 2; ++a) {
+        for (int b = 0; b < w / 2; ++b) {
+          const int k = a * (w / 2) + b;
+          const int r = 2 * a + ((targets.y[k] * g) >> 20);
+          if (!(0 <= r && r < h - 1)) continue;
+          int u = 2 * b + (((targets.x[k] - w) * g) >> 20);
+          if (!(0 <= u && u < w - 1)) continue;
+          if (u <= 2) u = 2;
+          for (int dy = 0; dy < 2; ++dy)
+            for (int dx = 0; dx < 2; ++dx)
+              CopyScreenPixel(stage, expected, w - 2 * b - 2 + dx, 2 * a + dy, w - u - 2 + dx, r + dy);
+        }
+      }
+      stage.Frame(FineShatterTransition, i, frames, 0, 0);
+      ExpectFrameIs(stage, expected, std::to_string(w) + "x" + std::to_string(h) + " frame " + std::to_string(i));
+    }
+    stage.End(FineShatterTransition);
+  }
+}
+
+// Fall targets as Begin draws them, and some far outside, through every frame's pull.
+TEST(FineShatter, WideLandingsAreTheScalarOnes) {
+  if (!GetCpuFeatures().avx2) GTEST_SKIP() << "no AVX2";
+  struct Size {
+    int width, height;
+  };
+  for (Size size : {Size{4, 2}, Size{38, 24}, Size{44, 25}, Size{800, 600}}) {
+    const int w = size.width, h = size.height, pieces = w / 2;
+    ForetoldDraws draws(static_cast<uint32_t>(w * h));
+    std::vector<int32_t> x(pieces), y(pieces);
+    for (int b = 0; b < pieces; ++b) {
+      x[b] = b % 7 == 0 ? draws.Next() * 9 - 100000 : draws.Next() % (2 * w);
+      y[b] = b % 5 == 0 ? draws.Next() * 3 : draws.Next() % (h / 2) + (5 * h) / 2;
+    }
+    for (int i = 0; i <= 23; ++i) {
+      for (int a : {0, h / 4, h / 2 - 1}) {
+        const ShatterRow row{x.data(), y.data(), pieces, a, ShatterPullFor(i, 23), w, h};
+        std::vector<uint32_t> scalar(pieces), wide(pieces);
+        ShatterLandingsScalar(scalar.data(), row, 0);
+        ShatterLandingsAvx2(wide.data(), row);
+        ASSERT_EQ(wide, scalar) << w << "x" << h << " frame " << i << " row " << a;
       }
     }
-    stage.Frame(FineShatterTransition, i, frames, 0, 0);
-    ExpectFrameIs(stage, expected, "frame " + std::to_string(i));
   }
-  stage.End(FineShatterTransition);
 }
 
 TEST(Shatter, LastFrameShowsAlmostOnlyTheNewPicture) {

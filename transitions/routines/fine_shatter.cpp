@@ -1,12 +1,14 @@
 // The old picture breaks into 2 x 2 pieces that fall and scatter, uncovering the new picture.
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <new>
 
 #include "transitions/effect_random.h"
 #include "transitions/routines/pixels_shatter_fall.h"
+#include "transitions/routines/pixels_shatter_landings.h"
 #include "transitions/routines/pixels_stage.h"
 #include "transitions/transition_routines.h"
 
@@ -17,19 +19,24 @@ ShatterFall g_fall;
 // Where pieces that left the stage are written, two rows of one piece, so that the frame loop
 // has no unpredictable branch.
 std::unique_ptr<uint8_t[]> g_offStage;
+// Landings of one block row, rebuilt row by row.
+std::unique_ptr<uint32_t[]> g_landings;
 
 void Release() {
   g_fall.Release();
   g_offStage.reset();
+  g_landings.reset();
 }
 
 void Begin(const EffectCallBlock* block) {
   Release();
-  // Below 4 columns a piece pushed to u = 2 would land left of the stage.
-  if (!TakePixelStage(block, &g_stage, 2) || g_stage.width < 4) return;
+  // Below 4 columns a piece pushed to u = 2 would land left of the stage. Landings are 32-bit
+  // offsets.
+  if (!TakePixelStage(block, &g_stage, 2) || g_stage.width < 4 || g_stage.Bytes() >= UINT32_MAX) return;
   EffectSeed(EffectClockMs());
   g_offStage.reset(new (std::nothrow) uint8_t[g_stage.RowBytes() + 6]);
-  if (!g_offStage) return;
+  g_landings.reset(new (std::nothrow) uint32_t[static_cast<size_t>(g_stage.width / 2)]);
+  if (!g_offStage || !g_landings) return;
   g_fall.Build(g_stage.Pixels() / 4, g_stage.width, g_stage.height);
 }
 
@@ -47,22 +54,18 @@ void Frame(const EffectCallBlock* block) {
   const int32_t w = g_stage.width;
   const int32_t h = g_stage.height;
   const size_t stride = g_stage.RowBytes();
-  // Screen row n from the top is buffer row h - 1 - n.
-  auto offset = [&](int32_t screenRow, int32_t column) {
-    return static_cast<size_t>(h - 1 - screenRow) * stride + static_cast<size_t>(column) * 3;
-  };
+  const int32_t pieces = w / 2;
   uint8_t* frame = g_stage.framePixels;
+  uint32_t* landings = g_landings.get();
   // The upper row of a piece; the lower row lies one stride below it.
   uint8_t* const offStage = g_offStage.get() + stride;
   for (int32_t a = 0; a < h / 2; ++a) {
-    for (int32_t b = 0; b < w / 2; ++b) {
-      const size_t k = static_cast<size_t>(a) * (w / 2) + b;
-      const int32_t r = 2 * a + ShatterShift(g_fall.Y(k), g);
-      const int32_t u = 2 * b + ShatterShift(g_fall.X(k) - w, g);
-      const bool lands = r >= 0 && r < h - 1 && u >= 0 && u < w - 1;
-      const size_t landing = lands ? offset(r, w - std::max(u, 2) - 2) : 0;
-      uint8_t* toTop = lands ? frame + landing : offStage;
-      const uint8_t* top = g_stage.oldPixels + offset(2 * a, w - 2 * b - 2);
+    const size_t first = static_cast<size_t>(a) * pieces;
+    ShatterLandings(landings, ShatterRow{g_fall.XList() + first, g_fall.YList() + first, pieces, a, g, w, h});
+    // Piece b's upper row is at column w - 2b - 2 of screen row 2a.
+    const uint8_t* top = g_stage.oldPixels + static_cast<size_t>(h - 1 - 2 * a) * stride + (stride - 6);
+    for (int32_t b = 0; b < pieces; ++b, top -= 6) {
+      uint8_t* toTop = landings[b] == kOffStage ? offStage : frame + landings[b];
       std::memcpy(toTop, top, 6);
       std::memcpy(toTop - stride, top - stride, 6);
     }

@@ -32,6 +32,8 @@ class ShatterFall {
   bool Ready() const { return m_x != nullptr; }
   int32_t X(size_t k) const { return m_x[k]; }
   int32_t Y(size_t k) const { return m_y[k]; }
+  const int32_t* XList() const { return m_x.get(); }
+  const int32_t* YList() const { return m_y.get(); }
 
  private:
   std::unique_ptr<int32_t[]> m_x;
