@@ -13,6 +13,7 @@
 #include "transitions/effect_random.h"
 #include "image/cpu_features.h"
 #include "transitions/routines/pixels_inline_draws.h"
+#include "transitions/routines/pixels_particle_landings.h"
 #include "transitions/routines/pixels_shatter_landings.h"
 #include "transitions/transition_routines.h"
 
@@ -547,53 +548,81 @@ TEST(Shatter, LastFrameShowsAlmostOnlyTheNewPicture) {
 // Particles.
 
 TEST(Particles, ParticlesFlyByTheirOffsetsAndTurnAtTheirThresholds) {
-  TransitionHarness stage(40, 24);
-  stage.PaintDistinct();
-  const uint32_t seed = BeginWithKnownSeed(stage, ParticlesTransition, 0);
-  const int w = stage.Width(), h = stage.Height();
-  ForetoldDraws draws(seed);
-  const int count = (w / 2) * (h / 2);
-  std::vector<int> thresholds, dx, dy;
-  for (int k = 0; k < count; ++k) thresholds.push_back(draws.Next() % 255 + 1);
-  auto offset = [&](int j, int n) {
-    const int e = draws.Next() % (n / 2) - n / 4;
-    if (j > e) return -(draws.Next() % (n / 2 + e));
-    if (j < e) return draws.Next() % (n / 2 - e);
-    return 0;
+  struct Size {
+    int width, height;
   };
-  for (int i = -h / 2; i < h / 2; i += 2) {
-    for (int j = -w / 2; j < w / 2; j += 2) {
-      dx.push_back(offset(j, w));
-      dy.push_back(offset(i, h));
+  for (Size size : {Size{40, 24}, Size{46, 31}, Size{200, 150}}) {
+    TransitionHarness stage(size.width, size.height);
+    stage.PaintDistinct();
+    const uint32_t seed = BeginWithKnownSeed(stage, ParticlesTransition, 0);
+    const int w = stage.Width(), h = stage.Height();
+    ForetoldDraws draws(seed);
+    const int count = (w / 2) * (h / 2);
+    std::vector<int> thresholds, dx, dy;
+    for (int k = 0; k < count; ++k) thresholds.push_back(draws.Next() % 255 + 1);
+    auto offset = [&](int j, int n) {
+      const int e = draws.Next() % (n / 2) - n / 4;
+      if (j > e) return -(draws.Next() % (n / 2 + e));
+      if (j < e) return draws.Next() % (n / 2 - e);
+      return 0;
+    };
+    for (int i = -h / 2; i < h / 2; i += 2) {
+      for (int j = -w / 2; j < w / 2; j += 2) {
+        dx.push_back(offset(j, w));
+        dy.push_back(offset(i, h));
+      }
     }
-  }
-  const int frames = 256;
-  for (int i : {1, 40, 77, 100, 128, 150, 179, 230, 255}) {
-    const double x = Progress(i, frames);
-    const double third = 0.3f, bend = 2.4f;
-    double g = x;
-    if (x > 0.3 && x < 0.5) g = x - bend * ((x - third) * (x - third));
-    if (x >= 0.5 && x < 0.7) g = 1 - ((1 - x) - bend * (((1 - x) - third) * ((1 - x) - third)));
-    const int o = static_cast<int>(2000 * (0.5 - std::fabs(g - 0.5)));
-    const int th = static_cast<int>(x * 256);
-    Picture expected(w, h, kBlack);
-    for (int a = 0, k = 0; a < h / 2; ++a) {
-      for (int b = 0; b < w / 2; ++b, ++k) {
-        const int row = 2 * a + ((o * dy[k]) >> 10);
-        const int column = 2 * b + ((o * dx[k]) >> 10);
-        for (int n = 0; n < 2; ++n) {
-          for (int m = 0; m < 2; ++m) {
-            const int fromColumn = 2 * b + m, fromRow = 2 * a + n;
-            expected.At(column + m, row + n) = th < thresholds[k] ? stage.OldAt(fromColumn, fromRow)
-                                                                  : stage.NewAt(fromColumn, fromRow);
+    const int frames = 256;
+    for (int i : {1, 40, 77, 100, 128, 150, 179, 230, 255}) {
+      const double x = Progress(i, frames);
+      const double third = 0.3f, bend = 2.4f;
+      double g = x;
+      if (x > 0.3 && x < 0.5) g = x - bend * ((x - third) * (x - third));
+      if (x >= 0.5 && x < 0.7) g = 1 - ((1 - x) - bend * (((1 - x) - third) * ((1 - x) - third)));
+      const int o = static_cast<int>(2000 * (0.5 - std::fabs(g - 0.5)));
+      const int th = static_cast<int>(x * 256);
+      Picture expected(w, h, kBlack);
+      for (int a = 0, k = 0; a < h / 2; ++a) {
+        for (int b = 0; b < w / 2; ++b, ++k) {
+          const int row = 2 * a + ((o * dy[k]) >> 10);
+          const int column = 2 * b + ((o * dx[k]) >> 10);
+          for (int n = 0; n < 2; ++n) {
+            for (int m = 0; m < 2; ++m) {
+              const int fromColumn = 2 * b + m, fromRow = 2 * a + n;
+              expected.At(column + m, row + n) = th < thresholds[k] ? stage.OldAt(fromColumn, fromRow)
+                                                                    : stage.NewAt(fromColumn, fromRow);
+            }
           }
         }
       }
+      stage.Frame(ParticlesTransition, i, frames, 0, 0);
+      ExpectFrameIs(stage, expected, std::to_string(w) + "x" + std::to_string(h) + " frame " + std::to_string(i));
     }
-    stage.Frame(ParticlesTransition, i, frames, 0, 0);
-    ExpectFrameIs(stage, expected, "frame " + std::to_string(i));
+    stage.End(ParticlesTransition);
   }
-  stage.End(ParticlesTransition);
+}
+
+// Offsets at the bounds Begin draws within, through the amplitudes of a whole transition.
+TEST(Particles, WideLandingsAreTheScalarOnes) {
+  if (!GetCpuFeatures().avx2) GTEST_SKIP() << "no AVX2";
+  for (int w : {2, 38, 46, 800}) {
+    const int h = 600, particles = w / 2;
+    ForetoldDraws draws(static_cast<uint32_t>(w));
+    std::vector<int32_t> dx(particles), dy(particles);
+    for (int b = 0; b < particles; ++b) {
+      dx[b] = draws.Next() % w - w / 2;
+      dy[b] = draws.Next() % h - h / 2;
+    }
+    for (int o : {0, 1, 300, 600, 808}) {
+      for (int a : {0, 150, 299}) {
+        const ParticleRow row{dx.data(), dy.data(), particles, a, o, w};
+        std::vector<uint32_t> scalar(particles), wide(particles);
+        ParticleLandingsScalar(scalar.data(), row, 0);
+        ParticleLandingsAvx2(wide.data(), row);
+        ASSERT_EQ(wide, scalar) << "width " << w << " amplitude " << o << " row " << a;
+      }
+    }
+  }
 }
 
 // ---------------------------------------------------------------------------------------------

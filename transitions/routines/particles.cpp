@@ -2,11 +2,13 @@
 // changes from the old to the new picture at its own moment.
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <new>
 
 #include "transitions/effect_random.h"
+#include "transitions/routines/pixels_particle_landings.h"
 #include "transitions/routines/pixels_stage.h"
 #include "transitions/transition_routines.h"
 
@@ -19,11 +21,14 @@ int32_t g_blockRows = 0;
 std::unique_ptr<uint8_t[]> g_thresholds;
 std::unique_ptr<int32_t[]> g_dx;
 std::unique_ptr<int32_t[]> g_dy;
+// Landings of one block row, rebuilt row by row.
+std::unique_ptr<uint32_t[]> g_landings;
 
 void Release() {
   g_thresholds.reset();
   g_dx.reset();
   g_dy.reset();
+  g_landings.reset();
 }
 
 // A flight offset along one axis for a block at position j from the centre, for a side of n.
@@ -36,7 +41,8 @@ int32_t FlightOffset(int32_t j, int32_t n) {
 
 void Begin(const EffectCallBlock* block) {
   Release();
-  if (!TakePixelStage(block, &g_stage, 2)) return;
+  // Landings are 32-bit offsets.
+  if (!TakePixelStage(block, &g_stage, 2) || g_stage.Bytes() >= UINT32_MAX) return;
   EffectSeed(EffectClockMs());
   const int32_t w = g_stage.width;
   const int32_t h = g_stage.height;
@@ -46,7 +52,8 @@ void Begin(const EffectCallBlock* block) {
   std::unique_ptr<uint8_t[]> thresholds(new (std::nothrow) uint8_t[count]);
   std::unique_ptr<int32_t[]> dx(new (std::nothrow) int32_t[count]);
   std::unique_ptr<int32_t[]> dy(new (std::nothrow) int32_t[count]);
-  if (!thresholds || !dx || !dy) return;
+  std::unique_ptr<uint32_t[]> landings(new (std::nothrow) uint32_t[static_cast<size_t>(g_blockColumns)]);
+  if (!thresholds || !dx || !dy || !landings) return;
   for (size_t k = 0; k < count; ++k) thresholds[k] = static_cast<uint8_t>(EffectRand() % 255 + 1);
   size_t k = 0;
   for (int32_t i = -h / 2; i < h / 2; i += 2) {
@@ -58,6 +65,7 @@ void Begin(const EffectCallBlock* block) {
   g_thresholds = std::move(thresholds);
   g_dx = std::move(dx);
   g_dy = std::move(dy);
+  g_landings = std::move(landings);
 }
 
 // The eased progress: linear at both ends, slowed around the middle.
@@ -82,16 +90,19 @@ void Frame(const EffectCallBlock* block) {
   const int32_t th = static_cast<int32_t>(x * 256);
   const size_t stride = g_stage.RowBytes();
   const uint8_t* const pictures[2] = {g_stage.oldPixels, g_stage.newPixels};
-  size_t k = 0;
-  for (int32_t a = 0; a < g_blockRows; ++a) {
-    for (int32_t b = 0; b < g_blockColumns; ++b, ++k) {
-      const uint8_t* pixels = pictures[th >= g_thresholds[k]];
-      const size_t from = static_cast<size_t>(2 * a) * stride + static_cast<size_t>(2 * b) * 3;
-      const int32_t row = 2 * a + ((o * g_dy[k]) >> 10);
-      const int32_t column = 2 * b + ((o * g_dx[k]) >> 10);
-      const size_t to = static_cast<size_t>(row) * stride + static_cast<size_t>(column) * 3;
-      std::memcpy(g_stage.framePixels + to, pixels + from, 6);
-      std::memcpy(g_stage.framePixels + to + stride, pixels + from + stride, 6);
+  uint8_t* frame = g_stage.framePixels;
+  uint32_t* landings = g_landings.get();
+  const uint8_t* threshold = g_thresholds.get();
+  for (int32_t a = 0; a < g_blockRows; ++a, threshold += g_blockColumns) {
+    const size_t first = static_cast<size_t>(a) * g_blockColumns;
+    ParticleLandings(landings, ParticleRow{g_dx.get() + first, g_dy.get() + first, g_blockColumns, a, o, g_stage.width});
+    size_t from = static_cast<size_t>(2 * a) * stride;
+    for (int32_t b = 0; b < g_blockColumns; ++b, from += 6) {
+      // An index, not a branch: which picture is as good as random.
+      const uint8_t* pixels = pictures[th >= threshold[b]] + from;
+      uint8_t* to = frame + landings[b];
+      std::memcpy(to, pixels, 6);
+      std::memcpy(to + stride, pixels + stride, 6);
     }
   }
 }
