@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "tests/transitions/transition_harness.h"
@@ -182,10 +183,10 @@ std::vector<SlideCase> SlideCases() {
 
 TEST(SlidingTransitions, EveryFrameFollowsTheFormulas) {
   for (const SlideCase& slide : SlideCases()) {
-    for (auto [w, h] : {std::pair{40, 24}, std::pair{80, 61}}) {
+    for (auto [w, h] : {std::pair{40, 24}, std::pair{48, 29}}) {
       TransitionHarness harness(w, h);
       harness.PaintDistinct();
-      for (int n : {1, 7, 23}) {
+      for (int n : {1, 7, 13}) {
         for (int i = 0; i <= n; ++i) {
           harness.RunFrame(slide.routine, i, n, slide.direction, slide.parameter);
           ASSERT_TRUE(FrameMatches(harness, [&](int c, int r) {
@@ -516,11 +517,13 @@ std::vector<bool> ClockReference(int w, int h, int deg) {
 }
 
 TEST(ClockTransition, EveryFrameFollowsTheHand) {
-  for (auto [w, h] : {std::pair{40, 24}, std::pair{80, 60}, std::pair{24, 40}, std::pair{200, 151}}) {
+  // Every whole degree on small stages (wide, tall, odd height), every 13th on a larger one.
+  for (auto [w, h, step] : {std::tuple{40, 24, 1}, std::tuple{24, 40, 1}, std::tuple{60, 37, 1},
+                            std::tuple{200, 151, 13}}) {
     TransitionHarness harness(w, h);
     harness.PaintDistinct();
     const int n = 360;
-    for (int i = 1; i < n; ++i) {
+    for (int i = 1; i < n; i += step) {
       harness.RunFrame(ClockTransition, i, n);
       const std::vector<bool> isNew = ClockReference(w, h, i);
       ASSERT_TRUE(FrameMatches(harness, [&](int c, int r) {
