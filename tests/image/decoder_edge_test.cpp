@@ -102,10 +102,10 @@ TEST(JpegDecoder, StuffedPairOnTheReadBufferBoundary) {
   // One comment segment after the start-of-image marker moves the 0xFF to byte 65,535.
   std::size_t pad = 65535 - pair;
   ASSERT_GE(pad, 4u);
-  std::vector<uint8_t> padded(jpeg.begin(), jpeg.begin() + 2);
-  padded.insert(padded.end(), {0xFF, 0xFE, static_cast<uint8_t>((pad - 2) >> 8), static_cast<uint8_t>(pad - 2)});
-  padded.insert(padded.end(), pad - 4, 'x');
-  padded.insert(padded.end(), jpeg.begin() + 2, jpeg.end());
+  std::vector<uint8_t> padded(jpeg.size() + pad, 'x');
+  const uint8_t segment[6] = {0xFF, 0xD8, 0xFF, 0xFE, static_cast<uint8_t>((pad - 2) >> 8), static_cast<uint8_t>(pad - 2)};
+  std::memcpy(padded.data(), segment, 6);
+  std::memcpy(padded.data() + 2 + pad, jpeg.data() + 2, jpeg.size() - 2);
   ASSERT_EQ(padded[65535], 0xFF);
   ASSERT_EQ(padded[65536], 0x00);
   DecodeResult plain = DecodeBytes(jpeg, false);
@@ -146,9 +146,10 @@ TEST(JpegDecoder, SegmentsAreSkippedByLengthAndFillBytesTakenAsMarkers) {
   // A comment and, where a marker is due, a second 0xFF: its "segment" is skipped by the 16-bit
   // value that follows (here 0xFFFE 0x0004 would be wrong; 0xFF 0xFF then length 4, two bytes).
   std::vector<uint8_t> extra = {0xFF, 0xFE, 0x00, 0x07, 'h', 'e', 'l', 'l', 'o', 0xFF, 0xFF, 0x00, 0x04, 0x12, 0x34};
-  std::vector<uint8_t> edited(jpeg.begin(), jpeg.begin() + 2);
-  edited.insert(edited.end(), extra.begin(), extra.end());
-  edited.insert(edited.end(), jpeg.begin() + 2, jpeg.end());
+  std::vector<uint8_t> edited(jpeg.size() + extra.size());
+  std::memcpy(edited.data(), jpeg.data(), 2);
+  std::memcpy(edited.data() + 2, extra.data(), extra.size());
+  std::memcpy(edited.data() + 2 + extra.size(), jpeg.data() + 2, jpeg.size() - 2);
   DecodeResult result = DecodeBytes(edited, false);
   ASSERT_EQ(result.ok, 1);
   EXPECT_TRUE(result.bitmap == plain.bitmap);
