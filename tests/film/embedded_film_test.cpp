@@ -163,13 +163,11 @@ TEST_F(CopyFileRangeTest, FailsWhenTheTargetCannotBeCreated) {
 }
 
 TEST(EmbeddedFilm, BuiltPlayerHoldsNeitherMarker) {
-  for (const char* program : {"brontavel-player", "brontavel"}) {
-    std::vector<unsigned char> image = ReadBytes(std::string(BRONTAVEL_BIN_DIR) + "/" + program);
-    ASSERT_GT(image.size(), 1000u) << program;
-    for (const std::string& marker : {kFilmMarker, kMediaMarker}) {
-      EXPECT_EQ(std::search(image.begin(), image.end(), marker.begin(), marker.end()), image.end())
-          << program << " holds " << marker;
-    }
+  // Every film starts as a copy of this file: a marker inside it would be found first.
+  std::vector<unsigned char> image = ReadBytes(std::string(BRONTAVEL_BIN_DIR) + "/brontavel-player");
+  ASSERT_GT(image.size(), 1000u);
+  for (const std::string& marker : {kFilmMarker, kMediaMarker}) {
+    EXPECT_EQ(std::search(image.begin(), image.end(), marker.begin(), marker.end()), image.end()) << marker;
   }
 }
 
