@@ -2,6 +2,7 @@
 #include "transitions/transition_routines.h"
 
 #include <algorithm>
+#include <cstdint>
 
 // The old picture's halves swing away like doors hinged at the sides. With f = (w * i) / N the
 // gap, n = (w - f) / 2 the width of each door and q = (((h * i) / N) / 2) / 2, a door column
@@ -65,8 +66,8 @@ struct DoorTile {
   int32_t height[kTileColumns];     // hd
   int32_t bottom[kTileColumns];     // first door row
   int32_t top[kTileColumns];        // first row above the door
-  int32_t stepBytes[kTileColumns];  // (h / hd) whole steps of h / hd rows, in bytes
-  int32_t carryBytes[kTileColumns]; // one more step of h / hd rows, in bytes
+  int32_t stepBytes[kTileColumns];  // each output row: h / hd subtractions, h / hd rows each
+  int32_t carryBytes[kTileColumns]; // one more subtraction when the remainder reaches hd
 
   // Moves every lane on to its next output row (rows where each door column is drawn). The
   // lanes past `columns` are idle: zero steps, never inside.
@@ -288,6 +289,11 @@ int32_t DoorsTransition(uint32_t phase, EffectCallBlock* block) {
   Stage stage;
   if (phase != EFFECT_FRAME || !StageOf(block, stage)) return 0;
   if (!FrameCountUsable(block)) {
+    ShowNew(stage);
+    return 0;
+  }
+  // Source offsets are kept in 32 bits; no stage comes near that size.
+  if (stage.Bytes() > static_cast<size_t>(INT32_MAX)) {
     ShowNew(stage);
     return 0;
   }
