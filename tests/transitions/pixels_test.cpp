@@ -12,6 +12,7 @@
 #include "tests/transitions/transition_harness.h"
 #include "transitions/effect_random.h"
 #include "image/cpu_features.h"
+#include "transitions/routines/pixels_burn_front.h"
 #include "transitions/routines/pixels_inline_draws.h"
 #include "transitions/routines/pixels_particle_landings.h"
 #include "transitions/routines/pixels_shatter_landings.h"
@@ -304,39 +305,66 @@ Cloud CloudFor(uint32_t seed, int width, int height) {
 }
 
 TEST(Burn, FrontFollowsTheCloudOfItsSeed) {
-  TransitionHarness stage(40, 24);
-  stage.PaintDistinct();
-  const uint32_t seed = BeginWithKnownSeed(stage, BurnTransition, 0);
-  const Cloud cloud = CloudFor(seed, stage.Width(), stage.Height());
-  const int frames = 23;
+  struct Size {
+    int width, height;
+  };
   int yellow = 0, orange = 0;
-  for (int i : {0, 3, 8, 11, 12, 17, 22, 23}) {
-    const double x = Progress(i, frames);
-    const int32_t a = cloud.smallest + static_cast<int32_t>(x * (cloud.largest - cloud.smallest + 30));
-    Picture expected(stage.Width(), stage.Height(), kBlack);
-    for (int r = 0; r < stage.Height(); ++r) {
-      for (int c = 0; c < stage.Width(); ++c) {
-        const int32_t v = cloud.heights[static_cast<size_t>(r) * stage.Width() + c];
-        Bgr& want = expected.At(c, r);
-        if (v >= a) {
-          want = stage.OldAt(c, r);
-        } else if (v < a - 30) {
-          want = stage.NewAt(c, r);
-        } else if (v >= a - 20 && v < a - 10) {
-          want = Bgr{uint8_t(x < 0.5 ? 40 : 64), 255, 255};
-          ++yellow;
-        } else {
-          want = kOrange;
-          ++orange;
+  for (Size size : {Size{40, 24}, Size{45, 31}, Size{200, 150}}) {
+    TransitionHarness stage(size.width, size.height);
+    stage.PaintDistinct();
+    const uint32_t seed = BeginWithKnownSeed(stage, BurnTransition, 0);
+    const Cloud cloud = CloudFor(seed, stage.Width(), stage.Height());
+    const int frames = 23;
+    for (int i : {0, 3, 8, 11, 12, 17, 22, 23}) {
+      const double x = Progress(i, frames);
+      const int32_t a = cloud.smallest + static_cast<int32_t>(x * (cloud.largest - cloud.smallest + 30));
+      Picture expected(stage.Width(), stage.Height(), kBlack);
+      for (int r = 0; r < stage.Height(); ++r) {
+        for (int c = 0; c < stage.Width(); ++c) {
+          const int32_t v = cloud.heights[static_cast<size_t>(r) * stage.Width() + c];
+          Bgr& want = expected.At(c, r);
+          if (v >= a) {
+            want = stage.OldAt(c, r);
+          } else if (v < a - 30) {
+            want = stage.NewAt(c, r);
+          } else if (v >= a - 20 && v < a - 10) {
+            want = Bgr{uint8_t(x < 0.5 ? 40 : 64), 255, 255};
+            ++yellow;
+          } else {
+            want = kOrange;
+            ++orange;
+          }
         }
       }
+      stage.Frame(BurnTransition, i, frames, 0, 0);
+      ExpectFrameIs(stage, expected, std::to_string(size.width) + "x" + std::to_string(size.height) + " frame " + std::to_string(i));
     }
-    stage.Frame(BurnTransition, i, frames, 0, 0);
-    ExpectFrameIs(stage, expected, "frame " + std::to_string(i));
+    stage.End(BurnTransition);
   }
-  stage.End(BurnTransition);
   EXPECT_GT(yellow, 0);
   EXPECT_GT(orange, 0);
+}
+
+// Heights on both sides of every level, through a whole transition, with a tail of every length.
+TEST(Burn, WidePixelsAreTheScalarOnes) {
+  if (!GetCpuFeatures().avx2) GTEST_SKIP() << "no AVX2";
+  const size_t most = 16 * 40 + 15;
+  ForetoldDraws draws(3);
+  std::vector<uint8_t> old(3 * most), incoming(3 * most);
+  for (uint8_t& byte : old) byte = static_cast<uint8_t>(draws.Next());
+  for (uint8_t& byte : incoming) byte = static_cast<uint8_t>(draws.Next());
+  std::vector<int16_t> heights(most);
+  for (int16_t& v : heights) v = static_cast<int16_t>(draws.Next() % 700);
+  for (size_t pixels : {size_t{1}, size_t{15}, size_t{16}, size_t{17}, most}) {
+    for (int a = 0; a <= 730; a += 7) {
+      const BurnLevels levels{int16_t(a), int16_t(a - 30), int16_t(a - 20), int16_t(a - 10),
+                              uint8_t(a < 365 ? 40 : 64)};
+      std::vector<uint8_t> scalar(3 * pixels), wide(3 * pixels);
+      BurnPixelsScalar(scalar.data(), old.data(), incoming.data(), heights.data(), 0, pixels, levels);
+      BurnPixelsAvx2(wide.data(), old.data(), incoming.data(), heights.data(), pixels, levels);
+      ASSERT_EQ(wide, scalar) << pixels << " pixels, threshold " << a;
+    }
+  }
 }
 
 // At x = 1 the threshold is largest + 30: only the highest points still glow, orange.

@@ -3,20 +3,18 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <new>
 
 #include "transitions/effect_random.h"
-#include "transitions/routines/pixels_byte_chunks.h"
+#include "transitions/routines/pixels_burn_front.h"
 #include "transitions/routines/pixels_stage.h"
 #include "transitions/transition_routines.h"
 
 namespace {
 
 PixelStage g_stage;
-// The height of every pixel above the smallest one, repeated for its three channels so that the
-// frame loop runs over plain bytes and vectorises.
+// The height of every pixel above the smallest one.
 std::unique_ptr<int16_t[]> g_rise;
 int32_t g_smallest = 0;
 int32_t g_largest = 0;
@@ -66,7 +64,7 @@ void Begin(const EffectCallBlock* block) {
   int32_t side = 1;
   while (side < std::max(g_stage.width, g_stage.height)) side *= 2;
   CloudGrid grid(side);
-  std::unique_ptr<int16_t[]> rise(new (std::nothrow) int16_t[g_stage.Bytes()]);
+  std::unique_ptr<int16_t[]> rise(new (std::nothrow) int16_t[g_stage.Pixels()]);
   if (!grid.Ok() || !rise) return;
   grid.Build();
   // The grid is read transposed: row r, column k takes grid[k][r].
@@ -81,8 +79,7 @@ void Begin(const EffectCallBlock* block) {
   if (g_largest - g_smallest + 30 > INT16_MAX) return;
   int16_t* to = rise.get();
   for (int32_t r = 0; r < g_stage.height; ++r) {
-    for (int32_t k = 0; k < g_stage.width; ++k, to += 3)
-      to[0] = to[1] = to[2] = static_cast<int16_t>(grid.At(k, r) - g_smallest);
+    for (int32_t k = 0; k < g_stage.width; ++k) *to++ = static_cast<int16_t>(grid.At(k, r) - g_smallest);
   }
   g_rise = std::move(rise);
 }
@@ -97,45 +94,9 @@ void Frame(const EffectCallBlock* block) {
   const double x = FrameProgress(block);
   // Everything measured from the smallest height.
   const int16_t a = static_cast<int16_t>(x * (g_largest - g_smallest + 30));
-  const int16_t fresh = static_cast<int16_t>(a - 30);
-  const int16_t yellowFrom = static_cast<int16_t>(a - 20);
-  const int16_t yellowTo = static_cast<int16_t>(a - 10);
-  const uint8_t blue = static_cast<uint8_t>(x < 0.5 ? 40 : 64);
-  // One chunk of 16 pixels of each glow colour, and the choice for one byte.
-  uint8_t orange[kByteChunk], yellow[kByteChunk];
-  for (size_t m = 0; m < kByteChunk; m += 3) {
-    orange[m] = 0;
-    orange[m + 1] = 112;
-    orange[m + 2] = 255;
-    yellow[m] = blue;
-    yellow[m + 1] = yellow[m + 2] = 255;
-  }
-  // Written with masks rather than branches so that it vectorises.
-  auto choose = [=](int16_t v, uint8_t o, uint8_t n, uint8_t yellowByte, uint8_t orangeByte) {
-    const uint8_t keep = static_cast<uint8_t>(-(v >= a));
-    const uint8_t take = static_cast<uint8_t>(-(v < fresh));
-    const uint8_t glowsYellow = static_cast<uint8_t>(-((v >= yellowFrom) & (v < yellowTo)));
-    const uint8_t glow = static_cast<uint8_t>((yellowByte & glowsYellow) | (orangeByte & ~glowsYellow));
-    const uint8_t below = static_cast<uint8_t>((n & take) | (glow & ~take));
-    return static_cast<uint8_t>((o & keep) | (below & ~keep));
-  };
-  const int16_t* rise = g_rise.get();
-  const uint8_t* old = g_stage.oldPixels;
-  const uint8_t* in = g_stage.newPixels;
-  uint8_t* out = g_stage.framePixels;
-  const size_t bytes = g_stage.Bytes();
-  // Chunks copied into local arrays, which cannot alias the frame, so that the loop vectorises.
-  size_t j = 0;
-  for (; j + kByteChunk <= bytes; j += kByteChunk) {
-    int16_t v[kByteChunk];
-    uint8_t o[kByteChunk], n[kByteChunk], z[kByteChunk];
-    std::memcpy(v, rise + j, sizeof v);
-    std::memcpy(o, old + j, kByteChunk);
-    std::memcpy(n, in + j, kByteChunk);
-    for (size_t m = 0; m < kByteChunk; ++m) z[m] = choose(v[m], o[m], n[m], yellow[m], orange[m]);
-    std::memcpy(out + j, z, kByteChunk);
-  }
-  for (; j < bytes; ++j) out[j] = choose(rise[j], old[j], in[j], yellow[j % 3], orange[j % 3]);
+  const BurnLevels levels{a, static_cast<int16_t>(a - 30), static_cast<int16_t>(a - 20),
+                          static_cast<int16_t>(a - 10), static_cast<uint8_t>(x < 0.5 ? 40 : 64)};
+  BurnPixels(g_stage.framePixels, g_stage.oldPixels, g_stage.newPixels, g_rise.get(), g_stage.Pixels(), levels);
 }
 
 }  // namespace
