@@ -12,6 +12,7 @@
 #include <tuple>
 #include <vector>
 
+#include "image/cpu_features.h"
 #include "tests/transitions/transition_harness.h"
 #include "transitions/routines/sliding_blend.h"
 #include "transitions/transition_routines.h"
@@ -354,11 +355,10 @@ TEST(CrossFadeTransition, OddSizedStageBlendsTheTail) {
   }));
 }
 
-#if defined(__SSE2__)
-// The SSE2 kernel and its portable twin give the same bytes for every weight, including the
-// bytes past the last whole vector.
-TEST(CrossFadeTransition, VectorKernelMatchesItsPortableTwin) {
-  std::vector<uint8_t> o(1000), n(1000), vector(1000), portable(1000);
+// The vector kernels and their portable twin give the same bytes for every weight, including
+// the bytes past the last whole vector.
+TEST(CrossFadeTransition, VectorKernelsMatchTheirPortableTwin) {
+  std::vector<uint8_t> o(1000), n(1000);
   uint32_t state = 12345;
   for (size_t k = 0; k < o.size(); ++k) {
     state = state * 1103515245u + 12345u;
@@ -367,13 +367,26 @@ TEST(CrossFadeTransition, VectorKernelMatchesItsPortableTwin) {
   }
   for (uint16_t a = 0; a <= 256; ++a) {
     for (size_t count : {size_t{1000}, size_t{997}, size_t{15}}) {
-      sliding::BlendBytesSse2(vector.data(), o.data(), n.data(), count, a);
+      std::vector<uint8_t> portable(count);
       sliding::BlendBytesPortable(portable.data(), o.data(), n.data(), count, a);
-      ASSERT_EQ(vector, portable) << "a " << a << " count " << count;
+#if defined(__SSE2__)
+      std::vector<uint8_t> sse2(count);
+      sliding::BlendBytesSse2(sse2.data(), o.data(), n.data(), count, a);
+      ASSERT_EQ(sse2, portable) << "SSE2, a " << a << " count " << count;
+#endif
+#if defined(__x86_64__) || defined(__i386__)
+      if (GetCpuFeatures().avx2) {
+        std::vector<uint8_t> avx2(count);
+        const size_t done = sliding::BlendBytesAvx2(avx2.data(), o.data(), n.data(), count, a);
+        EXPECT_EQ(done, count / 32 * 32);
+        sliding::BlendBytesPortable(avx2.data() + done, o.data() + done, n.data() + done,
+                                    count - done, a);
+        ASSERT_EQ(avx2, portable) << "AVX2, a " << a << " count " << count;
+      }
+#endif
     }
   }
 }
-#endif
 
 // ----------------------------------------------------------------------------------------------
 // Doors, against a column-by-column statement of the door construction.

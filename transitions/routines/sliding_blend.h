@@ -1,8 +1,8 @@
 #pragma once
 // The cross-fade's byte blend: frame = o + (((n - o) * a) >> 8), low 8 bits, with a from 0 to
 // 256. Only bits 8 to 15 of the product reach the result, so 16-bit lanes give the same bytes as
-// the signed 32-bit formula with its arithmetic shift. An SSE2 kernel where the target has it; the
-// portable twin gives the same bytes and serves every other target.
+// the signed 32-bit formula with its arithmetic shift. AVX2 and SSE2 kernels where the processor
+// has them; the portable twin gives the same bytes and serves every other target.
 
 #include <cstddef>
 #include <cstdint>
@@ -58,13 +58,11 @@ inline void BlendBytesSse2(uint8_t* frame, const uint8_t* oldBytes, const uint8_
 }
 #endif
 
-inline void BlendBytes(uint8_t* frame, const uint8_t* oldBytes, const uint8_t* newBytes,
-                       size_t count, uint16_t a) {
-#if defined(__SSE2__)
-  BlendBytesSse2(frame, oldBytes, newBytes, count, a);
-#else
-  BlendBytesPortable(frame, oldBytes, newBytes, count, a);
+#if defined(__x86_64__) || defined(__i386__)
+// The AVX2 kernel (its own file, built for AVX2): blends the whole 32-byte blocks and returns how
+// many bytes it did. Call it only when the processor has AVX2.
+size_t BlendBytesAvx2(uint8_t* frame, const uint8_t* oldBytes, const uint8_t* newBytes,
+                      size_t count, uint16_t a);
 #endif
-}
 
 }  // namespace sliding
