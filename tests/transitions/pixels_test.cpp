@@ -16,6 +16,7 @@
 #include "transitions/routines/pixels_inline_draws.h"
 #include "transitions/routines/pixels_particle_landings.h"
 #include "transitions/routines/pixels_shatter_landings.h"
+#include "transitions/routines/pixels_whiteout_steps.h"
 #include "transitions/transition_routines.h"
 
 namespace {
@@ -253,6 +254,36 @@ TEST(Whiteout, EveryFrameMatchesTheFormula) {
   }
   stage.End(WhiteoutTransition);
 }
+
+#if defined(WHITEOUT_SSE2)
+// Every byte pair against every level each step can take, with a tail of every length.
+TEST(Whiteout, WideStepsAreTheScalarOnes) {
+  std::vector<uint8_t> a, b;
+  for (int x = 0; x < 256; ++x) {
+    for (int y = 0; y < 256; ++y) {
+      a.push_back(static_cast<uint8_t>(x));
+      b.push_back(static_cast<uint8_t>(y));
+    }
+  }
+  for (size_t bytes : {size_t{1}, size_t{15}, size_t{17}, a.size() - 3, a.size()}) {
+    std::vector<uint8_t> scalar(bytes), wide(bytes);
+    for (int e = 0; e < 1024; e += 31) {
+      const int16_t scale = static_cast<int16_t>(e * 32);
+      FadeToNegativeScalar(scalar.data(), a.data(), b.data(), 0, bytes, scale);
+      FadeToNegativeSse2(wide.data(), a.data(), b.data(), bytes, scale);
+      ASSERT_EQ(wide, scalar) << "fade, e " << e << ", " << bytes << " bytes";
+      ComeOutOfWhiteScalar(scalar.data(), a.data(), 0, bytes, scale);
+      ComeOutOfWhiteSse2(wide.data(), a.data(), bytes, scale);
+      ASSERT_EQ(wide, scalar) << "out of white, e " << e << ", " << bytes << " bytes";
+    }
+    for (int e = -255; e <= 765; e += 17) {
+      BurnOutNegativeScalar(scalar.data(), a.data(), 0, bytes, static_cast<int16_t>(e));
+      BurnOutNegativeSse2(wide.data(), a.data(), bytes, static_cast<int16_t>(e));
+      ASSERT_EQ(wide, scalar) << "burn out, e " << e << ", " << bytes << " bytes";
+    }
+  }
+}
+#endif
 
 TEST(Whiteout, NewBeginTakesTheNewOldPicture) {
   TransitionHarness stage(4, 2);

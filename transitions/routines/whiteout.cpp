@@ -1,20 +1,19 @@
 // The old picture fades into its own grey negative, the negative burns out to white, and the new
 // picture comes out of the white.
 
-#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
 
-#include "transitions/routines/pixels_byte_chunks.h"
 #include "transitions/routines/pixels_stage.h"
+#include "transitions/routines/pixels_whiteout_steps.h"
 #include "transitions/transition_routines.h"
 
 namespace {
 
 PixelStage g_stage;
 // 255 - luminance of every old pixel, repeated for its three channels so that every frame loop
-// runs over plain bytes and vectorises.
+// runs over plain bytes.
 std::unique_ptr<uint8_t[]> g_grey;
 
 void Release() { g_grey.reset(); }
@@ -34,52 +33,29 @@ void Begin(const EffectCallBlock* block) {
 }
 
 // (e * grey + (1024 - e) * old) >> 10 = old + floor(e * (grey - old) / 1024). For e < 1024 the
-// product fits a 16-bit high multiply: (32e * 2(grey - old)) >> 16, which vectorises.
-void FadeToNegative(int32_t e) {
-  const uint8_t* old = g_stage.oldPixels;
-  uint8_t* out = g_stage.framePixels;
-  const size_t bytes = g_stage.Bytes();
-  const uint8_t* grey = g_grey.get();
+// product fits a 16-bit high multiply: (32e * 2(grey - old)) >> 16.
+void FadeStep(int32_t e) {
   if (e >= 1024) {
-    std::memcpy(out, grey, bytes);
+    std::memcpy(g_stage.framePixels, g_grey.get(), g_stage.Bytes());
     return;
   }
-  const int16_t scale = static_cast<int16_t>(e * 32);
-  MapBytes(out, old, grey, bytes, [scale](size_t, uint8_t o, uint8_t g) {
-    const int16_t d = static_cast<int16_t>(2 * (g - o));
-    return static_cast<uint8_t>(o + static_cast<int16_t>((scale * d) >> 16));
-  });
+  FadeToNegative(g_stage.framePixels, g_stage.oldPixels, g_grey.get(), g_stage.Bytes(), static_cast<int16_t>(e * 32));
 }
 
 // The level table of this third, t = 4v - e, giving v where t <= v, t where v < t < 255 and 255
 // where t >= 255, is min(255, max(v, t)): computed in place of a lookup, which would not vectorise.
 // e lies in -255..765, so t fits 16 bits.
-void BurnOutNegative(int32_t e) {
-  const uint8_t* grey = g_grey.get();
-  uint8_t* out = g_stage.framePixels;
-  const size_t bytes = g_stage.Bytes();
-  const int16_t shift = static_cast<int16_t>(e);
-  MapBytes(out, grey, grey, bytes, [shift](size_t, uint8_t level, uint8_t) {
-    const int16_t v = level;
-    const int16_t t = static_cast<int16_t>(4 * v - shift);
-    return static_cast<uint8_t>(std::min<int16_t>(255, std::max(v, t)));
-  });
+void BurnOutStep(int32_t e) {
+  BurnOutNegative(g_stage.framePixels, g_grey.get(), g_stage.Bytes(), static_cast<int16_t>(e));
 }
 
 // ((1024 - e) * 255 + e * new) >> 10 = 255 + floor(e * (new - 255) / 1024), as above.
-void ComeOutOfWhite(int32_t e) {
-  const uint8_t* in = g_stage.newPixels;
-  uint8_t* out = g_stage.framePixels;
-  const size_t bytes = g_stage.Bytes();
+void WhiteStep(int32_t e) {
   if (e >= 1024) {
-    std::memcpy(out, in, bytes);
+    std::memcpy(g_stage.framePixels, g_stage.newPixels, g_stage.Bytes());
     return;
   }
-  const int16_t scale = static_cast<int16_t>(e * 32);
-  MapBytes(out, in, in, bytes, [scale](size_t, uint8_t n, uint8_t) {
-    const int16_t d = static_cast<int16_t>(2 * (n - 255));
-    return static_cast<uint8_t>(255 + static_cast<int16_t>((scale * d) >> 16));
-  });
+  ComeOutOfWhite(g_stage.framePixels, g_stage.newPixels, g_stage.Bytes(), static_cast<int16_t>(e * 32));
 }
 
 void Frame(const EffectCallBlock* block) {
@@ -89,11 +65,11 @@ void Frame(const EffectCallBlock* block) {
   }
   const double x = FrameProgress(block);
   if (x <= 0.4) {
-    FadeToNegative(static_cast<int32_t>(x * 2560));
+    FadeStep(static_cast<int32_t>(x * 2560));
   } else if (x <= 0.8) {
-    BurnOutNegative(static_cast<int32_t>(765 - (2.5 * x - 1) * 1020));
+    BurnOutStep(static_cast<int32_t>(765 - (2.5 * x - 1) * 1020));
   } else {
-    ComeOutOfWhite(static_cast<int32_t>((5 * x - 4) * 1024));
+    WhiteStep(static_cast<int32_t>((5 * x - 4) * 1024));
   }
 }
 
