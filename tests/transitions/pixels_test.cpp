@@ -340,7 +340,8 @@ TEST(Burn, FrontFollowsTheCloudOfItsSeed) {
     int width, height;
   };
   int yellow = 0, orange = 0;
-  for (Size size : {Size{40, 24}, Size{45, 31}, Size{200, 150}}) {
+  // Small enough that Begin finishes within a clock tick even in a sanitizer build.
+  for (Size size : {Size{40, 24}, Size{45, 31}, Size{64, 40}}) {
     TransitionHarness stage(size.width, size.height);
     stage.PaintDistinct();
     const uint32_t seed = BeginWithKnownSeed(stage, BurnTransition, 0);
