@@ -18,3 +18,7 @@ uint32_t EffectClockMs() {
   auto elapsed = std::chrono::steady_clock::now() - g_processStart;
   return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
 }
+
+EffectRandomRun::EffectRandomRun() : m_state(g_state) {}
+
+EffectRandomRun::~EffectRandomRun() { g_state = m_state; }

@@ -13,7 +13,6 @@
 #include "transitions/effect_random.h"
 #include "image/cpu_features.h"
 #include "transitions/routines/pixels_burn_front.h"
-#include "transitions/routines/pixels_inline_draws.h"
 #include "transitions/routines/pixels_particle_landings.h"
 #include "transitions/routines/pixels_shatter_landings.h"
 #include "transitions/routines/pixels_whiteout_steps.h"
@@ -686,37 +685,16 @@ TEST(Particles, WideLandingsAreTheScalarOnes) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// The implosions draw inline from the generator's state, found from its first four values.
+// The implosions draw from a borrowed copy of the generator: the same sequence as EffectRand,
+// and the state is handed back.
 
-TEST(InlineDraws, FourValuesFixTheStateAgainstEveryCandidate) {
-  for (uint32_t seed : {0u, 1u, 77u, 2024u, 0x7fffffffu, 0x80000000u, 0xdeadbeefu, 0xffffffffu}) {
-    ForetoldDraws draws(seed);
-    int32_t values[4];
-    for (int32_t& v : values) v = draws.Next();
-    uint32_t states[2] = {0, 0};
-    // Every low half of the first state, tried one by one.
-    int candidates = 0;
-    for (uint32_t low = 0; low < 65536; ++low) {
-      ForetoldDraws next((static_cast<uint32_t>(values[0]) << 16) | low);
-      bool gives = true;
-      for (int k = 1; k < 4; ++k) gives = gives && next.Next() == values[k];
-      candidates += gives;
-    }
-    ASSERT_EQ(StatesGiving(values, states), candidates) << "seed " << seed;
-    ASSERT_EQ(candidates, 1) << "seed " << seed;
-    ForetoldDraws from(states[0]), truth(seed);
-    for (int k = 0; k < 1000; ++k) ASSERT_EQ(from.Next(), truth.Next()) << "seed " << seed << " draw " << k;
-  }
-}
-
-TEST(InlineDraws, ReplayTheTakenDrawsAndHandTheStateBack) {
-  for (uint32_t seed : {5u, 91u, 0xcafef00du}) {
+TEST(EffectRandomRun, DrawsTheSharedSequenceAndHandsTheStateBack) {
+  for (uint32_t seed : {0u, 5u, 91u, 0x80000000u, 0xcafef00du}) {
     EffectSeed(seed);
     ForetoldDraws truth(seed);
     {
-      const TakenDraws taken;
-      ASSERT_TRUE(taken.known);
-      InlineDraws draws(taken);
+      EffectRandomRun draws;
+      ASSERT_EQ(draws.Next(), truth.Next());
       for (int k = 0; k < 50; ++k) {
         int32_t first, second;
         draws.NextPair(&first, &second);

@@ -8,9 +8,13 @@
 #include "transitions/transition_routines.h"
 
 int32_t ImplodeExplodeTransition(uint32_t phase, EffectCallBlock* block) {
-  if (phase != EFFECT_FRAME) return 0;
+  if (phase != EFFECT_FRAME && phase != EFFECT_BEGIN) return 0;
   PixelStage stage;
   if (!TakePixelStage(block, &stage)) return 0;
+  if (phase == EFFECT_BEGIN) {
+    ReserveGatheredBlocks(stage, BlockSideDividing(block->parameter, stage.width, stage.height));
+    return 0;
+  }
   const int32_t p = FramePercent(block);
   if (p == 0 || p >= 100) {
     std::memcpy(stage.framePixels, p == 0 ? stage.oldPixels : stage.newPixels, stage.Bytes());

@@ -6,23 +6,30 @@
 #include <vector>
 
 #include "transitions/routines/pixels_draw_below.h"
-#include "transitions/routines/pixels_inline_draws.h"
+#include "transitions/effect_random.h"
 #include "transitions/routines/pixels_rect_copy.h"
 
 namespace {
 
+// Storage of the place tables, reserved at Begin so that frames do not allocate; like all routine
+// state it belongs to the window thread.
+std::vector<int32_t> g_rowStorage;
+std::vector<int32_t> g_columnStorage;
+
 // Where each block would go without its jitter, less s: one division per block row and per block
 // column instead of two per block.
 struct GatheredPlaces {
-  std::vector<int32_t> rows;     // per block row
-  std::vector<int32_t> columns;  // per block column
+  std::vector<int32_t>& rows;     // per block row
+  std::vector<int32_t>& columns;  // per block column
 
   GatheredPlaces(const PixelStage& stage, int32_t s, int32_t numerator, int32_t denominator)
-      : rows(static_cast<size_t>(stage.height / s)), columns(static_cast<size_t>(stage.width / s)) {
+      : rows(g_rowStorage), columns(g_columnStorage) {
     const int32_t w = stage.width;
     const int32_t h = stage.height;
     const int32_t blockRows = h / s;
     const int32_t blocksPerRow = w / s;
+    rows.resize(static_cast<size_t>(blockRows));
+    columns.resize(static_cast<size_t>(blocksPerRow));
     for (int32_t a = 0; a < blockRows; ++a) {
       const int32_t fy = (std::abs(a * s - h / 2) * numerator) / denominator;
       rows[static_cast<size_t>(a)] = (a > blockRows / 2 ? h / 2 + fy : h / 2 - fy) - s;
@@ -36,9 +43,9 @@ struct GatheredPlaces {
 
 // kSide > 0 fixes the side at compile time, so that an unclipped block is a few fixed-size moves;
 // 0 takes any side.
-template <int32_t kSide, typename Draws>
+template <int32_t kSide>
 void DrawBlocks(const PixelStage& stage, const uint8_t* source, int32_t side, const GatheredPlaces& places,
-                Draws& draws) {
+                EffectRandomRun& draws) {
   const int32_t s = kSide > 0 ? kSide : side;
   const int32_t w = stage.width;
   const int32_t h = stage.height;
@@ -75,9 +82,8 @@ void DrawBlocks(const PixelStage& stage, const uint8_t* source, int32_t side, co
   }
 }
 
-template <typename Draws>
 void DrawBlocksOfSide(const PixelStage& stage, const uint8_t* source, int32_t side,
-                      const GatheredPlaces& places, Draws& draws) {
+                      const GatheredPlaces& places, EffectRandomRun& draws) {
   if (side == 4) {
     DrawBlocks<4>(stage, source, side, places, draws);
   } else {
@@ -87,21 +93,16 @@ void DrawBlocksOfSide(const PixelStage& stage, const uint8_t* source, int32_t si
 
 }  // namespace
 
+void ReserveGatheredBlocks(const PixelStage& stage, int32_t side) {
+  g_rowStorage.reserve(static_cast<size_t>(stage.height / side));
+  g_columnStorage.reserve(static_cast<size_t>(stage.width / side));
+}
+
 void DrawGatheredBlocks(const PixelStage& stage, const uint8_t* source, int32_t side,
                         int32_t numerator, int32_t denominator) {
   const GatheredPlaces places(stage, side, numerator, denominator);
-  // Two draws a block: four need two blocks.
-  if (places.rows.size() * places.columns.size() < 2) {
-    CalledDraws draws;
-    DrawBlocksOfSide(stage, source, side, places, draws);
-    return;
-  }
-  const TakenDraws taken;
-  if (taken.known) {
-    InlineDraws draws(taken);
-    DrawBlocksOfSide(stage, source, side, places, draws);
-  } else {
-    CalledDraws draws(taken);
-    DrawBlocksOfSide(stage, source, side, places, draws);
-  }
+  // The jitter takes two draws a block; drawing them from a register copy of the generator keeps
+  // the call out of the inner loop.
+  EffectRandomRun draws;
+  DrawBlocksOfSide(stage, source, side, places, draws);
 }
