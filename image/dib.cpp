@@ -40,14 +40,16 @@ int CDib::AllocateMemory(int grow) {
   if (grow && m_pMemory) {
     // The old size is remembered in the file header, if one was written.
     uint32_t old_size = m_pFileHeader ? Get32(m_pFileHeader + 2) : 0;
-    block = static_cast<uint8_t*>(std::realloc(m_pMemory.get(), m_dwSize ? m_dwSize : 1));
+    std::size_t kept = LargeBlockSize(m_pMemory.get());
+    if (kept > m_dwSize) kept = m_dwSize;
+    block = AllocateLargeBlock(m_dwSize ? m_dwSize : 1, true);
     if (block) {
-      m_pMemory.release();
-      if (m_dwSize > old_size) std::memset(block + old_size, 0, m_dwSize - old_size);
+      std::memcpy(block, m_pMemory.get(), kept);
+      if (m_dwSize > old_size && old_size < kept) std::memset(block + old_size, 0, kept - old_size);
     }
   } else {
     m_pMemory.reset();
-    block = static_cast<uint8_t*>(std::calloc(m_dwSize ? m_dwSize : 1, 1));
+    block = AllocateLargeBlock(m_dwSize ? m_dwSize : 1, true);
   }
   if (!block) {
     platform::MessageBox("Unable to allocate DIB memory");
@@ -82,7 +84,7 @@ int CDib::BuildFromPlanes(const PlaneView& luma, const PlaneView& cb, const Plan
   const int64_t row_size = (bitmap_width * 3 + 3) / 4 * 4;
   const int64_t chroma_width = (bitmap_width + h0 - 1) / h0;
   Clear();
-  const uint64_t block_size = static_cast<uint64_t>(row_size) * static_cast<uint64_t>(height) + 1078;
+  const uint64_t block_size = static_cast<uint64_t>(row_size) * static_cast<uint64_t>(height) + kFileHeaderSize + kInfoHeaderSize + kSpareBytes;
   if (block_size > 0xFFFFFFFFull) {
     // A size beyond 32 bits is memory that cannot be had.
     platform::MessageBox("Unable to allocate DIB memory");

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "image/large_block.h"
 #include "platform/surface.h"
 
 // One decoded sample plane: `rows` lines of `stride` bytes.
@@ -48,12 +49,9 @@ class CDib {
   int GetHeight() const;
 
  private:
-  struct FreeBlock {
-    void operator()(uint8_t* block) const { std::free(block); }
-  };
   void Clear();
 
-  std::unique_ptr<uint8_t, FreeBlock> m_pMemory;
+  std::unique_ptr<uint8_t, FreeLargeBlockDeleter> m_pMemory;
   uint32_t m_dwSize = 0;
   uint32_t m_wBitCount = 0;
   uint8_t* m_pFileHeader = nullptr;

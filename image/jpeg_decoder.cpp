@@ -147,9 +147,9 @@ int JpegDecoder::ReadFrameHeader() {
   }
   for (FrameComponent& component : components) {
     std::size_t bytes = static_cast<std::size_t>(component.m_iPlaneWidth) * static_cast<std::size_t>(component.m_iPlaneHeight);
-    void* plane = m_bClearPlanes ? std::calloc(bytes, 1) : std::malloc(bytes);
+    uint8_t* plane = AllocateLargeBlock(bytes, m_bClearPlanes);
     if (!plane) return Fail(JpegFailure::kNoMemory);
-    component.m_pPlane.reset(static_cast<uint8_t*>(plane));
+    component.m_pPlane.reset(plane);
   }
   m_vComponents = std::move(components);
   return 1;

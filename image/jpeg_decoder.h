@@ -11,6 +11,7 @@
 #include "image/bit_reader.h"
 #include "image/dib.h"
 #include "image/huffman_table.h"
+#include "image/large_block.h"
 
 // Why a decode failed; the player only needs 0 or 1, the tools tell the user.
 enum class JpegFailure {
@@ -26,9 +27,6 @@ enum class JpegFailure {
 };
 
 struct FrameComponent {
-  struct FreePlane {
-    void operator()(uint8_t* plane) const { std::free(plane); }
-  };
   uint8_t m_bId = 0;
   uint8_t m_bH = 0, m_bV = 0;
   int m_iBlocksPerMcu = 0;
@@ -36,7 +34,7 @@ struct FrameComponent {
   uint8_t m_bQuantTable = 0;
   uint8_t m_bDcTable = 0, m_bAcTable = 0;
   int32_t m_iDcPredictor = 0;
-  std::unique_ptr<uint8_t, FreePlane> m_pPlane;
+  std::unique_ptr<uint8_t, FreeLargeBlockDeleter> m_pPlane;
   int m_iPlaneWidth = 0;
   int m_iPlaneHeight = 0;
 

@@ -1,0 +1,29 @@
+#include "image/large_block.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+// Sizes on both sides of the point where blocks start to be mapped.
+constexpr std::size_t kSizes[] = {1, 4095, (std::size_t{4} << 20) - 1, std::size_t{4} << 20, (std::size_t{9} << 20) + 17};
+
+TEST(LargeBlock, ZeroedBlocksAreZeroAndKeepTheirSize) {
+  for (std::size_t bytes : kSizes) {
+    uint8_t* block = AllocateLargeBlock(bytes, true);
+    ASSERT_NE(block, nullptr) << bytes;
+    EXPECT_EQ(LargeBlockSize(block), bytes);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % 16, 0u);
+    std::size_t nonzero = 0;
+    for (std::size_t i = 0; i < bytes; ++i) nonzero += block[i] != 0;
+    EXPECT_EQ(nonzero, 0u) << bytes;
+    std::memset(block, 0xA5, bytes);
+    EXPECT_EQ(block[bytes - 1], 0xA5);
+    FreeLargeBlock(block);
+  }
+  FreeLargeBlock(nullptr);
+  EXPECT_EQ(LargeBlockSize(nullptr), 0u);
+}
+
+}  // namespace
