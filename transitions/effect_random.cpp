@@ -4,6 +4,7 @@
 
 namespace {
 uint32_t g_state = 1;
+int64_t g_pinnedClock = -1;
 const auto g_processStart = std::chrono::steady_clock::now();
 }  // namespace
 
@@ -15,9 +16,12 @@ int EffectRand() {
 void EffectSeed(uint32_t seed) { g_state = seed; }
 
 uint32_t EffectClockMs() {
+  if (g_pinnedClock >= 0) return static_cast<uint32_t>(g_pinnedClock);
   auto elapsed = std::chrono::steady_clock::now() - g_processStart;
   return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
 }
+
+void EffectPinClockMs(int64_t milliseconds) { g_pinnedClock = milliseconds; }
 
 EffectRandomRun::EffectRandomRun() : m_state(g_state) {}
 

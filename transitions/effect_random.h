@@ -9,6 +9,8 @@ int EffectRand();
 void EffectSeed(uint32_t seed);
 // Milliseconds since the process started: the seed that some routines take at Begin.
 uint32_t EffectClockMs();
+// Tests pin the clock so that the routines seeded from it repeat; a negative value lets it run.
+void EffectPinClockMs(int64_t milliseconds);
 
 // The shared generator borrowed for a tight loop: it draws from a copy in a register and hands
 // the state back when it goes out of scope, so the sequence is exactly that of EffectRand.

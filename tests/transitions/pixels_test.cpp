@@ -76,17 +76,16 @@ void ExpectFrameIs(const TransitionHarness& stage, Picture& expected, const std:
   EXPECT_EQ(differing, 0) << what << ", first at " << first;
 }
 
-// Begin for a routine that seeds the generator with the clock: repeated until the clock did not
-// move during the call, so that the seed it took is known.
+// Begin for a routine that seeds the generator with the clock, with the clock pinned so that the
+// seed it takes is known.
 uint32_t BeginWithKnownSeed(TransitionHarness& stage, EffectRoutine routine, int32_t parameter) {
-  for (int attempt = 0; attempt < 1000; ++attempt) {
-    const uint32_t before = EffectClockMs();
-    stage.Begin(routine, 0, parameter);
-    if (EffectClockMs() == before) return before;
-    stage.End(routine);
-  }
-  ADD_FAILURE() << "the clock never stood still during Begin";
-  return 0;
+  static uint32_t pinned = 1000;
+  const uint32_t seed = pinned;
+  pinned += 7919;
+  EffectPinClockMs(seed);
+  stage.Begin(routine, 0, parameter);
+  EffectPinClockMs(-1);
+  return seed;
 }
 
 double Progress(int i, int n) { return static_cast<double>(i) / n; }
@@ -339,7 +338,6 @@ TEST(Burn, FrontFollowsTheCloudOfItsSeed) {
     int width, height;
   };
   int yellow = 0, orange = 0;
-  // Small enough that Begin finishes within a clock tick even in a sanitizer build.
   for (Size size : {Size{40, 24}, Size{45, 31}, Size{64, 40}}) {
     TransitionHarness stage(size.width, size.height);
     stage.PaintDistinct();
