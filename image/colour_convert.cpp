@@ -74,8 +74,24 @@ void AssembleRowScalar(const uint8_t* luma, const int16_t* blue, const int16_t* 
   }
 }
 
-int ColourRowConverter::Prepare(const uint8_t* cb, const uint8_t* cr, int chroma_count) {
+void PrepareOffsetsScalar(const uint8_t* cb, const uint8_t* cr, int count, int16_t* blue, int16_t* green,
+                          int16_t* red, std::vector<int>* irregular) {
   const ColourTables& tables = GetColourTables();
+  for (int i = 0; i < count; ++i) {
+    const int b = cb[i], r = cr[i];
+    int16_t offset = tables.green[b * 256 + r];
+    blue[i] = tables.blue[b];
+    red[i] = tables.red[r];
+    if (offset == ColourTables::kIrregular) {
+      // Any value will do: these pixels are written again one by one.
+      offset = 0;
+      irregular->push_back(i);
+    }
+    green[i] = offset;
+  }
+}
+
+int ColourRowConverter::Prepare(const uint8_t* cb, const uint8_t* cr, int chroma_count) {
   std::size_t count = static_cast<std::size_t>(chroma_count);
   if (m_vBlue.size() < count + 16) {
     // Padded so that vector loads past the last chroma column stay inside.
@@ -86,24 +102,7 @@ int ColourRowConverter::Prepare(const uint8_t* cb, const uint8_t* cr, int chroma
   m_pCb = cb;
   m_pCr = cr;
   m_vIrregular.clear();
-  int16_t* blue = m_vBlue.data();
-  int16_t* green = m_vGreen.data();
-  int16_t* red = m_vRed.data();
-  const int16_t* blue_table = tables.blue;
-  const int16_t* red_table = tables.red;
-  const int16_t* green_table = tables.green;
-  for (int i = 0; i < chroma_count; ++i) {
-    const int b = cb[i], r = cr[i];
-    int16_t offset = green_table[b * 256 + r];
-    blue[i] = blue_table[b];
-    red[i] = red_table[r];
-    if (offset == ColourTables::kIrregular) {
-      // Any value will do: these pixels are written again one by one.
-      offset = 0;
-      m_vIrregular.push_back(i);
-    }
-    green[i] = offset;
-  }
+  m_pPrepare(cb, cr, chroma_count, m_vBlue.data(), m_vGreen.data(), m_vRed.data(), &m_vIrregular);
   return 1;
 }
 

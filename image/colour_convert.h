@@ -40,16 +40,30 @@ void AssembleRowSse2(const uint8_t* luma, const int16_t* blue, const int16_t* gr
 void AssembleRowAvx2(const uint8_t* luma, const int16_t* blue, const int16_t* green,
                      const int16_t* red, int h_shift, int width, uint8_t* bgr);
 
+// Fills the per-chroma-sample offsets of one chroma row and appends, in increasing order, the
+// columns whose pixels must be recomputed exactly. `green` of such a column is left at 0.
+using PrepareOffsetsFn = void (*)(const uint8_t* cb, const uint8_t* cr, int count, int16_t* blue, int16_t* green,
+                                  int16_t* red, std::vector<int>* irregular);
+// From the tables.
+void PrepareOffsetsScalar(const uint8_t* cb, const uint8_t* cr, int count, int16_t* blue, int16_t* green,
+                          int16_t* red, std::vector<int>* irregular);
+// Computes the offsets as exact quotients; only the rare columns where a quotient is whole go
+// through the tables.
+void PrepareOffsetsAvx2(const uint8_t* cb, const uint8_t* cr, int count, int16_t* blue, int16_t* green,
+                        int16_t* red, std::vector<int>* irregular);
+
 // Converts rows that share one chroma row: Prepare once, then Convert each luma row.
 class ColourRowConverter {
  public:
-  explicit ColourRowConverter(AssembleRowFn assemble) : m_pAssemble(assemble) {}
+  explicit ColourRowConverter(AssembleRowFn assemble, PrepareOffsetsFn prepare = PrepareOffsetsScalar)
+      : m_pAssemble(assemble), m_pPrepare(prepare) {}
   // 0 when the scratch rows cannot be allocated.
   int Prepare(const uint8_t* cb, const uint8_t* cr, int chroma_count);
   void Convert(const uint8_t* luma, int h_shift, int width, uint8_t* bgr) const;
 
  private:
   AssembleRowFn m_pAssemble;
+  PrepareOffsetsFn m_pPrepare;
   const uint8_t* m_pCb = nullptr;
   const uint8_t* m_pCr = nullptr;
   std::vector<int16_t> m_vBlue, m_vGreen, m_vRed;

@@ -123,7 +123,7 @@ int CDib::BuildFromPlanes(const PlaneView& luma, const PlaneView& cb, const Plan
     return 1;
   }
 
-  ColourRowConverter converter(kernels.assemble);
+  ColourRowConverter converter(kernels.assemble, kernels.prepare);
   const int h_shift = Log2(h0);
   for (int y = 0; y < height; ++y) {
     if (y % v0 == 0) {

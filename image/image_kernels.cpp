@@ -12,9 +12,9 @@ void IdctStorePairScalar(const int16_t* first, uint8_t* out_first, std::ptrdiff_
   IdctStoreScalar(second, out_second, stride_second);
 }
 
-const ImageKernels kScalarKernels{KernelLevel::kScalar, IdctStoreScalar, IdctStorePairScalar, nullptr};
-const ImageKernels kSse2Kernels{KernelLevel::kSse2, IdctStoreSse2, IdctStorePairSse2, AssembleRowSse2};
-const ImageKernels kAvx2Kernels{KernelLevel::kAvx2, IdctStoreSse2, IdctStorePairAvx2, AssembleRowAvx2};
+const ImageKernels kScalarKernels{KernelLevel::kScalar, IdctStoreScalar, IdctStorePairScalar, nullptr, PrepareOffsetsScalar};
+const ImageKernels kSse2Kernels{KernelLevel::kSse2, IdctStoreSse2, IdctStorePairSse2, AssembleRowSse2, PrepareOffsetsScalar};
+const ImageKernels kAvx2Kernels{KernelLevel::kAvx2, IdctStoreSse2, IdctStorePairAvx2, AssembleRowAvx2, PrepareOffsetsAvx2};
 
 const ImageKernels* KernelsFor(KernelLevel level) {
   switch (level) {

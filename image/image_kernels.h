@@ -12,6 +12,7 @@ struct ImageKernels {
   IdctStoreFn idct;          // one block
   IdctStorePairFn idct_pair;  // two blocks
   AssembleRowFn assemble;    // null for the scalar level: pixels go through the double formulas
+  PrepareOffsetsFn prepare;
 };
 
 const ImageKernels& GetImageKernels();

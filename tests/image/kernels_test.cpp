@@ -121,3 +121,33 @@ TEST(ColourKernels, ChromaReplicationAcrossAndTailColumns) {
     }
   }
 }
+
+TEST(ColourKernels, ComputedOffsetsMatchTheTablesForEveryPair) {
+  if (!GetCpuFeatures().avx2) GTEST_SKIP() << "no AVX2";
+  // Every (Cb, Cr) pair once, then shorter rows from odd starts for the tails.
+  std::vector<uint8_t> cb(65536), cr(65536);
+  for (int key = 0; key < 65536; ++key) {
+    cb[static_cast<std::size_t>(key)] = static_cast<uint8_t>(key >> 8);
+    cr[static_cast<std::size_t>(key)] = static_cast<uint8_t>(key);
+  }
+  struct Row {
+    int start, count;
+  } rows[] = {{0, 65536}, {3, 37}, {77 * 256 + 170, 20}, {5, 15}, {0, 1}, {0, 0}};
+  for (const Row& row : rows) {
+    std::vector<int16_t> expected[3], got[3];
+    for (int c = 0; c < 3; ++c) {
+      expected[c].assign(static_cast<std::size_t>(row.count) + 16, 0x7777);
+      got[c] = expected[c];
+    }
+    std::vector<int> expected_irregular, got_irregular;
+    PrepareOffsetsScalar(&cb[static_cast<std::size_t>(row.start)], &cr[static_cast<std::size_t>(row.start)], row.count,
+                         expected[0].data(), expected[1].data(), expected[2].data(), &expected_irregular);
+    PrepareOffsetsAvx2(&cb[static_cast<std::size_t>(row.start)], &cr[static_cast<std::size_t>(row.start)], row.count,
+                       got[0].data(), got[1].data(), got[2].data(), &got_irregular);
+    for (int c = 0; c < 3; ++c) EXPECT_TRUE(got[c] == expected[c]) << "channel " << c << " start " << row.start;
+    EXPECT_EQ(got_irregular, expected_irregular) << "start " << row.start;
+    if (row.count == 65536) {
+      EXPECT_FALSE(expected_irregular.empty());
+    }
+  }
+}
