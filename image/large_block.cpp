@@ -2,19 +2,21 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#define BRONTAVEL_HUGE_PAGES 1
-#endif
-// The address sanitizer only sees malloc'ed blocks; reads past a plane must stay visible to it.
+// The address sanitizer only sees malloc'ed blocks, and a recycled block would hide a use after
+// free: under the sanitizers every block comes from malloc and goes back to free.
 #if defined(__SANITIZE_ADDRESS__)
-#undef BRONTAVEL_HUGE_PAGES
+#define BRONTAVEL_PLAIN_BLOCKS 1
 #endif
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer)
-#undef BRONTAVEL_HUGE_PAGES
+#define BRONTAVEL_PLAIN_BLOCKS 1
 #endif
+#endif
+#if defined(__linux__) && !defined(BRONTAVEL_PLAIN_BLOCKS)
+#include <sys/mman.h>
+#define BRONTAVEL_HUGE_PAGES 1
 #endif
 
 namespace {
@@ -23,8 +25,8 @@ namespace {
 struct BlockHeader {
   void* base;                // what malloc or mmap returned
   std::size_t mapped_bytes;  // 0 for a malloc'ed block
-  std::size_t bytes;
-  std::size_t reserved;
+  std::size_t bytes;         // asked for
+  std::size_t capacity;      // usable
 };
 constexpr std::size_t kHeaderSpace = 64;
 static_assert(sizeof(BlockHeader) <= kHeaderSpace);
@@ -37,6 +39,65 @@ constexpr std::size_t kMappedFrom = std::size_t{4} << 20;
 BlockHeader* HeaderOf(const uint8_t* block) {
   return reinterpret_cast<BlockHeader*>(const_cast<uint8_t*>(block) - kHeaderSpace);
 }
+
+// Keeps a few freed malloc'ed blocks for the next picture. The allocator hands blocks of this
+// size back to the system when they are freed, so without this every picture of a slide show
+// would fault its planes and bitmap in page by page again.
+class BlockRecycler {
+ public:
+  static constexpr int kSlots = 8;
+  static constexpr std::size_t kMaxKeptBytes = std::size_t{16} << 20;
+
+  ~BlockRecycler() {
+    for (uint8_t*& block : m_apBlocks) {
+      if (block) std::free(HeaderOf(block)->base);
+      block = nullptr;
+    }
+  }
+
+  // A kept block of at least `bytes` and not much more, or null.
+  uint8_t* Take(std::size_t bytes) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    int best = -1;
+    for (int i = 0; i < kSlots; ++i) {
+      if (!m_apBlocks[i]) continue;
+      std::size_t capacity = HeaderOf(m_apBlocks[i])->capacity;
+      if (capacity < bytes || capacity / 2 > bytes) continue;
+      if (best < 0 || capacity < HeaderOf(m_apBlocks[best])->capacity) best = i;
+    }
+    if (best < 0) return nullptr;
+    uint8_t* block = m_apBlocks[best];
+    m_apBlocks[best] = nullptr;
+    m_uKeptBytes -= HeaderOf(block)->capacity;
+    return block;
+  }
+
+  // 1 when the block is kept.
+  int Keep(uint8_t* block) {
+    std::size_t capacity = HeaderOf(block)->capacity;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_uKeptBytes + capacity > kMaxKeptBytes) return 0;
+    for (uint8_t*& slot : m_apBlocks) {
+      if (slot) continue;
+      slot = block;
+      m_uKeptBytes += capacity;
+      return 1;
+    }
+    return 0;
+  }
+
+ private:
+  std::mutex m_mutex;
+  uint8_t* m_apBlocks[kSlots] = {};
+  std::size_t m_uKeptBytes = 0;
+};
+
+#if !defined(BRONTAVEL_PLAIN_BLOCKS)
+BlockRecycler& Recycler() {
+  static BlockRecycler recycler;
+  return recycler;
+}
+#endif
 
 }  // namespace
 
@@ -52,15 +113,22 @@ uint8_t* AllocateLargeBlock(std::size_t bytes, bool zeroed) {
       uint8_t* block = reinterpret_cast<uint8_t*>(start);
       // Advice only: without huge pages the block still works with small ones.
       madvise(block, bytes & ~(kHugePage - 1), MADV_HUGEPAGE);
-      *HeaderOf(block) = BlockHeader{base, mapped, bytes, 0};
+      *HeaderOf(block) = BlockHeader{base, mapped, bytes, bytes};
       return block;
     }
+  }
+#endif
+#if !defined(BRONTAVEL_PLAIN_BLOCKS)
+  if (uint8_t* kept = Recycler().Take(bytes)) {
+    HeaderOf(kept)->bytes = bytes;
+    if (zeroed) std::memset(kept, 0, bytes);
+    return kept;
   }
 #endif
   void* base = zeroed ? std::calloc(bytes + kHeaderSpace, 1) : std::malloc(bytes + kHeaderSpace);
   if (!base) return nullptr;
   uint8_t* block = static_cast<uint8_t*>(base) + kHeaderSpace;
-  *HeaderOf(block) = BlockHeader{base, 0, bytes, 0};
+  *HeaderOf(block) = BlockHeader{base, 0, bytes, bytes};
   return block;
 }
 
@@ -72,6 +140,9 @@ void FreeLargeBlock(uint8_t* block) {
     munmap(header.base, header.mapped_bytes);
     return;
   }
+#endif
+#if !defined(BRONTAVEL_PLAIN_BLOCKS)
+  if (Recycler().Keep(block)) return;
 #endif
   std::free(header.base);
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Memory for the planes and bitmap of a whole picture. Blocks of several megabytes are mapped on
 // huge-page boundaries where the system offers that: the decoder writes every byte of them once,
-// and one fault per 2 MiB costs far less than one per 4 KiB page. Other blocks come from malloc.
+// and one fault per 2 MiB costs far less than one per 4 KiB page. Smaller blocks come from
+// malloc, and a few freed ones are kept for the next picture. Safe to use from several threads.
 
 #include <cstddef>
 #include <cstdint>

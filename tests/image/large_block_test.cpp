@@ -26,4 +26,21 @@ TEST(LargeBlock, ZeroedBlocksAreZeroAndKeepTheirSize) {
   EXPECT_EQ(LargeBlockSize(nullptr), 0u);
 }
 
+// The next picture of the same size may get the block of the last one back.
+TEST(LargeBlock, ReusedBlocksAreZeroedWhenAsked) {
+  for (int round = 0; round < 3; ++round) {
+    uint8_t* dirty = AllocateLargeBlock(300000, false);
+    ASSERT_NE(dirty, nullptr);
+    std::memset(dirty, 0x5A, 300000);
+    FreeLargeBlock(dirty);
+    uint8_t* block = AllocateLargeBlock(290000 + round, true);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(LargeBlockSize(block), 290000u + round);
+    std::size_t nonzero = 0;
+    for (std::size_t i = 0; i < 290000u + round; ++i) nonzero += block[i] != 0;
+    EXPECT_EQ(nonzero, 0u);
+    FreeLargeBlock(block);
+  }
+}
+
 }  // namespace
