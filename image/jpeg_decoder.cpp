@@ -27,6 +27,20 @@ int Log2Floor(int value) {
 
 bool IsFrameMarker(int code) { return code >= 0xC1 && code <= 0xCF && code != 0xC4 && code != 0xC8 && code != 0xCC; }
 
+// The bit buffer of the scan loop stays in registers only if none of its helpers is left out of
+// line with the buffer's address.
+#if defined(__GNUC__)
+#define BRONTAVEL_ALWAYS_INLINE __attribute__((always_inline))
+#else
+#define BRONTAVEL_ALWAYS_INLINE
+#endif
+
+// Clears the 64 coefficients of a block. Stores of 32 bytes stay plain vector stores; one
+// memset of 128 bytes becomes a string instruction with a slow start.
+inline void ClearBlock(int16_t* block) {
+  for (int i = 0; i < 64; i += 16) std::memset(block + i, 0, 32);
+}
+
 int16_t Product16(int a, int b) { return static_cast<int16_t>(static_cast<uint32_t>(a * b)); }
 
 void ShowRestartFault(uint32_t value, int interval) {
@@ -314,34 +328,53 @@ int JpegDecoder::DecodeScanFast() {
   }
   const ImageKernels& kernels = GetImageKernels();
 
-  // One MCU holds at most 4 components of 16 blocks.
-  alignas(32) int16_t coefficients[64][64];
-  std::memset(coefficients, 0, sizeof(coefficients));
+  // Two coefficient buffers: the block being decoded, and the one waiting to be transformed
+  // together with the next block that needs the full transform.
+  alignas(32) int16_t coefficients[2][64] = {};
+  int current = 0;
   struct Pending {
-    int16_t* block;
-    uint8_t* out;
-    std::ptrdiff_t stride;
+    int16_t* block = nullptr;
+    uint8_t* out = nullptr;
+    std::ptrdiff_t stride = 0;
+  } pending;
+  auto flush_pending = [&pending, &kernels]() {
+    if (!pending.block) return;
+    kernels.idct(pending.block, pending.out, pending.stride);
+    ClearBlock(pending.block);
+    pending.block = nullptr;
   };
 
   for (FrameComponent& component : m_vComponents) component.m_iDcPredictor = 0;
   int since_restart = 0;
-  WideState bits = TakeWideState();
-  auto consume = [&bits](int count) {
-    bits.bits <<= count;
-    bits.count -= count;
+  // The bit buffer lives in locals so that it stays in registers; only a refill that meets a
+  // marker byte or the end of the read buffer goes through memory.
+  WideState taken = TakeWideState();
+  uint64_t bits = taken.bits;
+  int count = taken.count;
+  auto refill = [this, &bits, &count]() BRONTAVEL_ALWAYS_INLINE {
+    if (count >= 32) return;
+    WideState state{bits, count};
+    FillWide(state);
+    bits = state.bits;
+    count = state.count;
   };
-  auto take = [&bits, &consume](int count) -> uint32_t {
-    if (count == 0) return 0;
-    uint32_t value = static_cast<uint32_t>(bits.bits >> (64 - count));
-    consume(count);
+  auto consume = [&bits, &count](int n) BRONTAVEL_ALWAYS_INLINE {
+    bits <<= n;
+    count -= n;
+  };
+  auto take = [&bits, &consume](int n) BRONTAVEL_ALWAYS_INLINE -> uint32_t {
+    if (n == 0) return 0;
+    uint32_t value = static_cast<uint32_t>(bits >> (64 - n));
+    consume(n);
     return value;
+  };
+  auto fail = [this, &flush_pending](JpegFailure failure) {
+    flush_pending();
+    return Fail(failure);
   };
 
   for (int row = 0; row < m_iMcuRows; ++row) {
     for (int column = 0; column < m_iMcuColumns; ++column) {
-      Pending pending[2];
-      int pending_count = 0;
-      int used = 0;
       for (int s = 0; s < m_iScanComponentCount; ++s) {
         FrameComponent& component = *m_apScanComponents[s];
         const int16_t* quant = m_aQuant[component.m_bQuantTable];
@@ -350,12 +383,15 @@ int JpegDecoder::DecodeScanFast() {
         const HuffmanTable& dc_table = m_aDcTables[component.m_bDcTable];
         const HuffmanTable& ac_table = m_aAcTables[component.m_bAcTable];
         const std::ptrdiff_t stride = component.m_iPlaneWidth;
+        uint8_t* mcu_origin = component.m_pPlane.get() +
+                              static_cast<std::size_t>(row * (1 << component.m_iLog2V) * 8) * static_cast<std::size_t>(stride) +
+                              static_cast<std::size_t>(column * (1 << component.m_iLog2H) * 8);
         for (int by = 0; by < component.m_bV; ++by) {
           for (int bx = 0; bx < component.m_bH; ++bx) {
-            int16_t* block = coefficients[used++];
+            int16_t* block = coefficients[current];
             // DC difference.
-            if (bits.count < 32) FillWide(bits);
-            uint32_t entry = dc_lookup[static_cast<uint32_t>(bits.bits >> (64 - FastHuffmanLookup::kBits))];
+            refill();
+            uint32_t entry = dc_lookup[static_cast<uint32_t>(bits >> (64 - FastHuffmanLookup::kBits))];
             int32_t difference;
             if (((entry >> 5) & 3) == FastHuffmanLookup::kSymbolAndValue) {
               consume(static_cast<int>(entry & 31));
@@ -366,10 +402,10 @@ int JpegDecoder::DecodeScanFast() {
                 length = static_cast<int>(entry & 31);
                 size = static_cast<int>((entry >> 8) & 0xFF);
               } else {
-                dc_table.Lookup(static_cast<uint32_t>(bits.bits >> 48), &length, &size);
+                dc_table.Lookup(static_cast<uint32_t>(bits >> 48), &length, &size);
               }
               consume(length);
-              if (size > 16) return Fail(JpegFailure::kCorruptData);
+              if (size > 16) return fail(JpegFailure::kCorruptData);
               difference = ExtendValue(take(size), size);
             }
             component.m_iDcPredictor = static_cast<int16_t>(component.m_iDcPredictor + difference);
@@ -378,81 +414,76 @@ int JpegDecoder::DecodeScanFast() {
             bool dc_only = true;
             int k = 0;
             for (;;) {
-              if (bits.count < 32) FillWide(bits);
-              entry = ac_lookup[static_cast<uint32_t>(bits.bits >> (64 - FastHuffmanLookup::kBits))];
-              int symbol;
+              refill();
+              entry = ac_lookup[static_cast<uint32_t>(bits >> (64 - FastHuffmanLookup::kBits))];
               if (((entry >> 5) & 3) == FastHuffmanLookup::kSymbolAndValue) {
                 consume(static_cast<int>(entry & 31));
                 k += static_cast<int>((entry >> 12) & 15) + 1;
-                if (k > 63) return Fail(JpegFailure::kCorruptData);
+                if (k > 63) return fail(JpegFailure::kCorruptData);
                 block[kZigZag[k]] = Product16(quant[k], static_cast<int16_t>(entry >> 16));
                 dc_only = false;
                 if (k == 63) break;
                 continue;
               }
-              int length;
+              int length, symbol;
               if (((entry >> 5) & 3) == FastHuffmanLookup::kSymbol) {
                 length = static_cast<int>(entry & 31);
                 symbol = static_cast<int>((entry >> 8) & 0xFF);
               } else {
-                ac_table.Lookup(static_cast<uint32_t>(bits.bits >> 48), &length, &symbol);
+                ac_table.Lookup(static_cast<uint32_t>(bits >> 48), &length, &symbol);
               }
               consume(length);
               if (symbol == 0x00) break;
               if (symbol == 0xF0) {
                 k += 16;
-                if (k > 63) return Fail(JpegFailure::kCorruptData);
+                if (k > 63) return fail(JpegFailure::kCorruptData);
                 continue;
               }
               k += (symbol >> 4) + 1;
-              if (k > 63) return Fail(JpegFailure::kCorruptData);
+              if (k > 63) return fail(JpegFailure::kCorruptData);
               int size = symbol & 15;
               block[kZigZag[k]] = Product16(quant[k], ExtendValue(take(size), size));
               dc_only = false;
               if (k == 63) break;
             }
             block[0] = static_cast<int16_t>(block[0] + 1024);
-            std::size_t x = static_cast<std::size_t>(column * (1 << component.m_iLog2H) * 8 + bx * 8);
-            std::size_t y = static_cast<std::size_t>(row * (1 << component.m_iLog2V) * 8 + by * 8);
-            uint8_t* out = component.m_pPlane.get() + y * static_cast<std::size_t>(stride) + x;
+            uint8_t* out = mcu_origin + static_cast<std::size_t>(by * 8) * static_cast<std::size_t>(stride) +
+                           static_cast<std::size_t>(bx * 8);
             if (dc_only) {
               // A scan may name one component twice: blocks must land in decoding order.
-              if (pending_count == 1) {
-                kernels.idct(pending[0].block, pending[0].out, pending[0].stride);
-                std::memset(pending[0].block, 0, 128);
-                pending_count = 0;
-              }
+              flush_pending();
               uint8_t sample = IdctDcOnlySample(block[0]);
               for (int line = 0; line < 8; ++line) std::memset(out + line * stride, sample, 8);
               block[0] = 0;
               continue;
             }
-            pending[pending_count++] = Pending{block, out, stride};
-            if (pending_count == 2) {
-              kernels.idct_pair(pending[0].block, pending[0].out, pending[0].stride, pending[1].block, pending[1].out,
-                                pending[1].stride);
-              std::memset(pending[0].block, 0, 128);
-              std::memset(pending[1].block, 0, 128);
-              pending_count = 0;
+            if (pending.block) {
+              kernels.idct_pair(pending.block, pending.out, pending.stride, block, out, stride);
+              ClearBlock(pending.block);
+              ClearBlock(block);
+              pending.block = nullptr;
+              continue;
             }
+            pending = Pending{block, out, stride};
+            current ^= 1;
           }
         }
       }
-      if (pending_count == 1) {
-        kernels.idct(pending[0].block, pending[0].out, pending[0].stride);
-        std::memset(pending[0].block, 0, 128);
-      }
       if (++since_restart == m_iRestartInterval) {
-        ReturnWideState(bits);
+        flush_pending();
+        ReturnWideState(WideState{bits, count});
         AlignToByte();
         bool last = row == m_iMcuRows - 1 && column == m_iMcuColumns - 1;
         if (!last && !ReadRestartMarker()) return 1;
         for (FrameComponent& component : m_vComponents) component.m_iDcPredictor = 0;
         since_restart = 0;
-        bits = TakeWideState();
+        taken = TakeWideState();
+        bits = taken.bits;
+        count = taken.count;
       }
     }
   }
-  ReturnWideState(bits);
+  flush_pending();
+  ReturnWideState(WideState{bits, count});
   return 1;
 }
