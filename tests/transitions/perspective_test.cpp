@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -417,6 +418,64 @@ TEST(PerspectiveResampling, WideDrawingGivesTheSameBytesAsPixelByPixel) {
           drawn ? stage.OldAt(sourceColumn, ((row - margin) * h) / (h - 2 * margin))
                 : stage.NewAt(column, row);
       ASSERT_EQ(stage.FrameAt(column, row), expected) << column << ", " << row;
+    }
+  }
+}
+
+// A flap hinged at the left (64) or right (4) edge, straight from the formulas: the column's
+// source and margin, then the accumulator walk down the column.
+std::vector<uint8_t> SideSwingByFormula(const TransitionHarness& stage, uint16_t direction,
+                                        int frame, int frames) {
+  const int w = stage.Width();
+  const int h = stage.Height();
+  const double phi = static_cast<double>(frame) / frames * 1.5707963;
+  const int64_t e = (3 * static_cast<int64_t>(w)) / 2;
+  const int cw = std::clamp(static_cast<int>(w * std::cos(phi)), 0, w);
+  const int64_t fh = (e * h) / (static_cast<int64_t>(w * std::sin(phi)) + e);
+  const int64_t l = (h - fh) / 2;
+  std::vector<uint8_t> expected(stage.Bytes());
+  auto put = [&](int c, int r, Bgr p) {
+    uint8_t* at = &expected[(static_cast<size_t>(r) * w + c) * 3];
+    at[0] = p.b;
+    at[1] = p.g;
+    at[2] = p.r;
+  };
+  for (int q = 0; q < w; ++q) {
+    int source = -1;
+    int64_t margin = 0;
+    if (direction == 4 && q >= w - cw) {
+      source = static_cast<int>((static_cast<int64_t>(w) * (q - w + cw)) / cw);
+      margin = ((w - q) * l) / cw;
+    } else if (direction == 64 && q < cw) {
+      source = static_cast<int>((static_cast<int64_t>(q) * w) / cw);
+      margin = (q * l) / cw;
+    }
+    for (int r = 0; r < h; ++r) put(q, r, stage.NewAt(q, r));
+    const int shown = h - 2 * static_cast<int>(margin);
+    if (source < 0 || shown <= 0) continue;
+    const auto rows = AccumulatorIndices(0, 1, h, shown, shown, h - 1);
+    for (int t = 0; t < shown; ++t)
+      put(q, static_cast<int>(margin) + t, stage.OldAt(source, rows[t]));
+  }
+  return expected;
+}
+
+TEST(PerspectiveTransitions, SideSwingMatchesTheFormulasOnWholeFrames) {
+  struct Stage {
+    int width, height;
+  };
+  const Stage stages[] = {{800, 600}, {80, 60}, {37, 23}, {12, 7}, {4, 3}, {64, 200}, {300, 8}};
+  for (const Stage& s : stages) {
+    TransitionHarness stage(s.width, s.height);
+    stage.PaintDistinct();
+    for (uint16_t direction : {uint16_t{4}, uint16_t{64}}) {
+      stage.Begin(SwingTransition, direction, 1);
+      for (int i = 1; i < 23; ++i) {
+        stage.Frame(SwingTransition, i, 23, direction, 1);
+        ASSERT_EQ(stage.FramePixels(), SideSwingByFormula(stage, direction, i, 23))
+            << s.width << "x" << s.height << ", direction " << direction << ", frame " << i;
+      }
+      stage.End(SwingTransition);
     }
   }
 }

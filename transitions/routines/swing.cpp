@@ -1,19 +1,19 @@
 #include <cmath>
 #include <cstdint>
 
-#include "transitions/routines/perspective_columns.h"
+#include "transitions/routines/fold_flap_rows.h"
 #include "transitions/routines/perspective_frame.h"
 #include "transitions/routines/perspective_span.h"
 #include "transitions/transition_routines.h"
 
 // The old picture is a flap hinged at one stage edge that swings away from the viewer over the
-// new picture. Flaps hinged at the left or right edge are drawn column by column through a table
-// of per-column plans built at Begin; flaps hinged at the top or bottom edge row by row.
+// new picture. Flaps hinged at the left or right edge are planned column by column into tables
+// allocated at Begin and drawn row by row; flaps hinged at the top or bottom edge row by row.
 namespace {
 
 using perspective::MakeSpan;
 
-perspective::ColumnPlans g_columns;
+fold::FlapRows g_flap;
 
 struct SwingPose {
   int32_t cw = 0;  // projected width of a flap hinged at a side edge
@@ -35,33 +35,27 @@ SwingPose PoseAt(double x, int32_t w, int32_t h) {
   return pose;
 }
 
-// Flap column q shows old column sourceColumn, its h rows shrunk between margin rows at both ends.
-void SetFlapColumn(int32_t q, int32_t sourceColumn, int32_t margin, int32_t h) {
-  g_columns.Set(q, sourceColumn, MakeSpan(margin, h - 1 - margin, 0, 1, h, h - 2 * margin, h - 1));
-}
-
 void DrawSideHinged(const EffectCallBlock& block, const SwingPose& pose) {
   const int32_t w = block.width;
-  const int32_t h = block.height;
   const int32_t cw = pose.cw < 0 ? 0 : (pose.cw > w ? w : pose.cw);
   const int64_t l = pose.l;
-  for (int32_t q = 0; q < w; ++q) g_columns.Clear(q);
+  g_flap.Clear();
   if (block.direction == 4) {
     // Hinge at the right edge: the flap covers the right cw columns.
     for (int32_t q = w - cw; q < w; ++q) {
       const int32_t source = static_cast<int32_t>((static_cast<int64_t>(w) * (q - w + cw)) / cw);
       const int32_t margin = static_cast<int32_t>(((w - q) * l) / cw);
-      SetFlapColumn(q, source, margin, h);
+      g_flap.SetColumn(q, source, margin);
     }
   } else {
     // Hinge at the left edge: the flap covers the left cw columns.
     for (int32_t j = 0; j < cw; ++j) {
       const int32_t source = static_cast<int32_t>((static_cast<int64_t>(j) * w) / cw);
       const int32_t margin = static_cast<int32_t>((j * l) / cw);
-      SetFlapColumn(j, source, margin, h);
+      g_flap.SetColumn(j, source, margin);
     }
   }
-  g_columns.Draw(block.framePixels, block.oldPixels, block.newPixels);
+  g_flap.Draw(block.framePixels, block.oldPixels, block.newPixels);
 }
 
 void DrawFlapRow(const EffectCallBlock& block, int32_t frameRow, int32_t j, int32_t ch,
@@ -100,18 +94,18 @@ void DrawEdgeHinged(const EffectCallBlock& block, const SwingPose& pose) {
 int32_t SwingTransition(uint32_t phase, EffectCallBlock* block) {
   if (phase == EFFECT_BEGIN) {
     if (block)
-      g_columns.Allocate(block->width, block->height);
+      g_flap.Allocate(block->width, block->height);
     else
-      g_columns.Release();
+      g_flap.Release();
     return 0;
   }
   if (phase == EFFECT_END) {
-    g_columns.Release();
+    g_flap.Release();
     return 0;
   }
   if (phase != EFFECT_FRAME || !perspective::CanDraw(block)) return 0;
 
-  const bool prepared = g_columns.Fits(block->width, block->height);
+  const bool prepared = g_flap.Fits(block->width, block->height);
   const bool known = block->direction == 1 || block->direction == 4 || block->direction == 16 ||
                      block->direction == 64;
   if (!prepared || !known || block->frames <= 0 || block->frame >= block->frames) {
