@@ -35,7 +35,9 @@ void CDib::Clear() {
   m_pFileHeader = m_pInfoHeader = m_pBitmapInfo = m_pBits = nullptr;
 }
 
-int CDib::AllocateMemory(int grow) {
+int CDib::AllocateMemory(int grow) { return AllocateBlock(grow, true); }
+
+int CDib::AllocateBlock(int grow, bool zeroed) {
   uint8_t* block = nullptr;
   if (grow && m_pMemory) {
     // The old size is remembered in the file header, if one was written.
@@ -49,7 +51,7 @@ int CDib::AllocateMemory(int grow) {
     }
   } else {
     m_pMemory.reset();
-    block = AllocateLargeBlock(m_dwSize ? m_dwSize : 1, true);
+    block = AllocateLargeBlock(m_dwSize ? m_dwSize : 1, zeroed);
   }
   if (!block) {
     platform::MessageBox("Unable to allocate DIB memory");
@@ -91,7 +93,17 @@ int CDib::BuildFromPlanes(const PlaneView& luma, const PlaneView& cb, const Plan
     return 0;
   }
   m_dwSize = static_cast<uint32_t>(block_size);
-  if (!AllocateMemory(0)) return 0;
+  // Every pixel byte is written below; only the headers, row padding and spare bytes need zeros.
+  if (!AllocateBlock(0, false)) return 0;
+  std::memset(m_pMemory.get(), 0, kFileHeaderSize + kInfoHeaderSize);
+  std::memset(m_pMemory.get() + m_dwSize - kSpareBytes, 0, kSpareBytes);
+  const std::size_t padding = static_cast<std::size_t>(row_size - bitmap_width * 3);
+  if (padding) {
+    uint8_t* bits = m_pMemory.get() + kFileHeaderSize + kInfoHeaderSize;
+    for (int y = 0; y < height; ++y) {
+      std::memset(bits + static_cast<std::size_t>(y) * static_cast<std::size_t>(row_size) + static_cast<std::size_t>(bitmap_width) * 3, 0, padding);
+    }
+  }
 
   uint8_t* file = m_pFileHeader;
   file[0] = 'B';

@@ -50,6 +50,7 @@ class CDib {
 
  private:
   void Clear();
+  int AllocateBlock(int grow, bool zeroed);
 
   std::unique_ptr<uint8_t, FreeLargeBlockDeleter> m_pMemory;
   uint32_t m_dwSize = 0;

@@ -16,7 +16,7 @@ struct Avx2Ops {
   static Vec Mul0_765367(Vec x) { return _mm256_mulhi_epi16(_mm256_slli_epi16(x, 1), _mm256_set1_epi16(25080)); }
 };
 
-void Transpose(__m256i r[8]) {
+inline __attribute__((always_inline)) void Transpose(__m256i r[8]) {
   __m256i a0 = _mm256_unpacklo_epi16(r[0], r[1]);
   __m256i a1 = _mm256_unpackhi_epi16(r[0], r[1]);
   __m256i a2 = _mm256_unpacklo_epi16(r[2], r[3]);

@@ -15,7 +15,7 @@ struct Sse2Ops {
   static Vec Mul0_765367(Vec x) { return _mm_mulhi_epi16(_mm_slli_epi16(x, 1), _mm_set1_epi16(25080)); }
 };
 
-void Transpose(__m128i r[8]) {
+inline __attribute__((always_inline)) void Transpose(__m128i r[8]) {
   __m128i a0 = _mm_unpacklo_epi16(r[0], r[1]);
   __m128i a1 = _mm_unpackhi_epi16(r[0], r[1]);
   __m128i a2 = _mm_unpacklo_epi16(r[2], r[3]);
