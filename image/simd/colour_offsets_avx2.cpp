@@ -4,10 +4,9 @@
 
 // The table offsets are floors of exact quotients: blue (1772 dCb + 500) / 1000, red
 // (1402 dCr + 500) / 1000, green (50000 - 34414 dCb - 71414 dCr) / 100000, d = value - 128. Every
-// numerator is an integer below 2^24, so single precision holds it exactly, and a correctly
-// rounded quotient that is not whole stays on its side of the integer (it lies at least 1e-5
-// away, more than half a unit in the last place). Whole quotients are where the double formulas
-// may round either way; those columns take the tables.
+// numerator is an integer below 2^24, so single precision holds it and every remainder exactly,
+// and the double formulas agree with these floors wherever the quotient is not whole. Whole
+// quotients are where they may round either way; those columns take the tables.
 namespace {
 
 struct Quotients {
@@ -15,7 +14,19 @@ struct Quotients {
   int whole_lanes;  // bit i: lane i had a whole quotient
 };
 
-Quotients Offsets8(__m128i cb_bytes, __m128i cr_bytes) {
+// floor(numerator / 1000) by the reciprocal: these quotients lie at least 0.004 from an integer
+// unless whole, far beyond the product's error. A whole quotient may come out one too small, so
+// it is recognised by a remainder of 0 or 1000.
+inline __attribute__((always_inline)) __m256 FloorThousandths(__m256 numerator, __m256* whole) {
+  const __m256 thousand = _mm256_set1_ps(1000.0f);
+  __m256 q = _mm256_floor_ps(_mm256_mul_ps(numerator, _mm256_set1_ps(1.0f / 1000.0f)));
+  __m256 rem = _mm256_sub_ps(numerator, _mm256_mul_ps(q, thousand));
+  *whole = _mm256_or_ps(*whole, _mm256_or_ps(_mm256_cmp_ps(rem, _mm256_setzero_ps(), _CMP_EQ_OQ),
+                                             _mm256_cmp_ps(rem, thousand, _CMP_EQ_OQ)));
+  return q;
+}
+
+inline __attribute__((always_inline)) Quotients Offsets8(__m128i cb_bytes, __m128i cr_bytes) {
   const __m256i bias = _mm256_set1_epi32(128);
   __m256 cb = _mm256_cvtepi32_ps(_mm256_sub_epi32(_mm256_cvtepu8_epi32(cb_bytes), bias));
   __m256 cr = _mm256_cvtepi32_ps(_mm256_sub_epi32(_mm256_cvtepu8_epi32(cr_bytes), bias));
@@ -24,18 +35,19 @@ Quotients Offsets8(__m128i cb_bytes, __m128i cr_bytes) {
   __m256 red_num = _mm256_add_ps(_mm256_mul_ps(cr, _mm256_set1_ps(1402.0f)), half_unit);
   __m256 green_num = _mm256_sub_ps(_mm256_set1_ps(50000.0f), _mm256_add_ps(_mm256_mul_ps(cb, _mm256_set1_ps(34414.0f)),
                                                                           _mm256_mul_ps(cr, _mm256_set1_ps(71414.0f))));
-  const __m256 thousand = _mm256_set1_ps(1000.0f), hundred_thousand = _mm256_set1_ps(100000.0f);
-  __m256 blue = _mm256_floor_ps(_mm256_div_ps(blue_num, thousand));
-  __m256 red = _mm256_floor_ps(_mm256_div_ps(red_num, thousand));
+  __m256 whole = _mm256_setzero_ps();
+  __m256 blue = FloorThousandths(blue_num, &whole);
+  __m256 red = FloorThousandths(red_num, &whole);
+  // Green quotients may lie only 1e-5 from an integer: a correctly rounded division keeps them on
+  // their side.
+  const __m256 hundred_thousand = _mm256_set1_ps(100000.0f);
   __m256 green = _mm256_floor_ps(_mm256_div_ps(green_num, hundred_thousand));
-  __m256 whole = _mm256_or_ps(_mm256_cmp_ps(_mm256_mul_ps(blue, thousand), blue_num, _CMP_EQ_OQ),
-                              _mm256_cmp_ps(_mm256_mul_ps(red, thousand), red_num, _CMP_EQ_OQ));
   whole = _mm256_or_ps(whole, _mm256_cmp_ps(_mm256_mul_ps(green, hundred_thousand), green_num, _CMP_EQ_OQ));
   return Quotients{_mm256_cvttps_epi32(blue), _mm256_cvttps_epi32(green), _mm256_cvttps_epi32(red),
                    _mm256_movemask_ps(whole)};
 }
 
-void Store16(int16_t* out, __m256i first, __m256i second) {
+inline __attribute__((always_inline)) void Store16(int16_t* out, __m256i first, __m256i second) {
   __m256i packed = _mm256_permute4x64_epi64(_mm256_packs_epi32(first, second), 0xD8);
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), packed);
 }
