@@ -55,7 +55,7 @@ void FastHuffmanLookup::Build(const HuffmanTable& table, bool ac_class) {
     int symbol = 0;
     table.Lookup(index << (16 - kBits), &length, &symbol);
     if (length > kBits) {
-      m_aEntries[index] = kUndecided << 5;
+      m_aEntries[index] = kUndecided << kKindShift;
       continue;
     }
     int size = ac_class ? (symbol & 15) : symbol;
@@ -63,11 +63,11 @@ void FastHuffmanLookup::Build(const HuffmanTable& table, bool ac_class) {
     if (!plain && size <= 16 && length + size <= kBits) {
       uint32_t bits = (index >> (kBits - length - size)) & ((1u << size) - 1);
       int32_t value = ExtendValue(bits, size);
-      m_aEntries[index] = static_cast<uint32_t>(length + size) | (kSymbolAndValue << 5) |
+      m_aEntries[index] = static_cast<uint32_t>(length + size) | (kSymbolAndValue << kKindShift) |
                           (static_cast<uint32_t>(symbol) << 8) |
                           (static_cast<uint32_t>(static_cast<uint16_t>(value)) << 16);
     } else {
-      m_aEntries[index] = static_cast<uint32_t>(length) | (kSymbol << 5) | (static_cast<uint32_t>(symbol) << 8);
+      m_aEntries[index] = static_cast<uint32_t>(length) | (kSymbol << kKindShift) | (static_cast<uint32_t>(symbol) << 8);
     }
   }
 }

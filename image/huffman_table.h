@@ -51,8 +51,12 @@ class FastHuffmanLookup {
   // and end-of-block and sixteen-zeros stay plain symbols.
   void Build(const HuffmanTable& table, bool ac_class);
 
-  // bits 0-4: bits to consume; 5-6: kind; 8-15: symbol; 16-31: the extended value.
+  // bits 0-5: bits to consume; 6-7: kind; 8-15: symbol; 16-31: the extended value. The count
+  // sits alone in the low six bits, so a 64-bit shift can take the entry as it is.
+  static constexpr int kKindShift = 6;
   uint32_t operator[](uint32_t index) const { return m_aEntries[index]; }
+  static int Consumed(uint32_t entry) { return static_cast<int>(entry & 63); }
+  static uint32_t KindOf(uint32_t entry) { return (entry >> kKindShift) & 3; }
 
  private:
   std::array<uint32_t, 1u << kBits> m_aEntries{};

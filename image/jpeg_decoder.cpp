@@ -393,13 +393,13 @@ int JpegDecoder::DecodeScanFast() {
             refill();
             uint32_t entry = dc_lookup[static_cast<uint32_t>(bits >> (64 - FastHuffmanLookup::kBits))];
             int32_t difference;
-            if (((entry >> 5) & 3) == FastHuffmanLookup::kSymbolAndValue) {
-              consume(static_cast<int>(entry & 31));
+            if (FastHuffmanLookup::KindOf(entry) == FastHuffmanLookup::kSymbolAndValue) {
+              consume(FastHuffmanLookup::Consumed(entry));
               difference = static_cast<int16_t>(entry >> 16);
             } else {
               int length, size;
-              if (((entry >> 5) & 3) == FastHuffmanLookup::kSymbol) {
-                length = static_cast<int>(entry & 31);
+              if (FastHuffmanLookup::KindOf(entry) == FastHuffmanLookup::kSymbol) {
+                length = FastHuffmanLookup::Consumed(entry);
                 size = static_cast<int>((entry >> 8) & 0xFF);
               } else {
                 dc_table.Lookup(static_cast<uint32_t>(bits >> 48), &length, &size);
@@ -416,8 +416,8 @@ int JpegDecoder::DecodeScanFast() {
             for (;;) {
               refill();
               entry = ac_lookup[static_cast<uint32_t>(bits >> (64 - FastHuffmanLookup::kBits))];
-              if (((entry >> 5) & 3) == FastHuffmanLookup::kSymbolAndValue) {
-                consume(static_cast<int>(entry & 31));
+              if (FastHuffmanLookup::KindOf(entry) == FastHuffmanLookup::kSymbolAndValue) {
+                consume(FastHuffmanLookup::Consumed(entry));
                 k += static_cast<int>((entry >> 12) & 15) + 1;
                 if (k > 63) return fail(JpegFailure::kCorruptData);
                 block[kZigZag[k]] = Product16(quant[k], static_cast<int16_t>(entry >> 16));
@@ -426,8 +426,8 @@ int JpegDecoder::DecodeScanFast() {
                 continue;
               }
               int length, symbol;
-              if (((entry >> 5) & 3) == FastHuffmanLookup::kSymbol) {
-                length = static_cast<int>(entry & 31);
+              if (FastHuffmanLookup::KindOf(entry) == FastHuffmanLookup::kSymbol) {
+                length = FastHuffmanLookup::Consumed(entry);
                 symbol = static_cast<int>((entry >> 8) & 0xFF);
               } else {
                 ac_table.Lookup(static_cast<uint32_t>(bits >> 48), &length, &symbol);
