@@ -450,8 +450,9 @@ int JpegDecoder::DecodeScanFast() {
             uint8_t* out = mcu_origin + static_cast<std::size_t>(by * 8) * static_cast<std::size_t>(stride) +
                            static_cast<std::size_t>(bx * 8);
             if (dc_only) {
-              // A scan may name one component twice: blocks must land in decoding order.
-              flush_pending();
+              // Only a scan that names one component twice writes a place again; there the
+              // blocks must land in decoding order. Other blocks never overlap.
+              if (pending.out == out) flush_pending();
               uint8_t sample = IdctDcOnlySample(block[0]);
               for (int line = 0; line < 8; ++line) std::memset(out + line * stride, sample, 8);
               block[0] = 0;

@@ -225,6 +225,34 @@ TEST(JpegDecoder, DamagedPicturesDecodeAlikeOnBothPaths) {
   EXPECT_GT(decoded, rounds / 4);
 }
 
+// A scan that names the luma component twice writes each luma block twice; the second must win
+// on the fast path as on the plain one, also where flat blocks take the short way.
+TEST(JpegDecoder, ComponentNamedTwiceInAScanDecodesAlikeOnBothPaths) {
+  // Mostly flat with a few textured blocks: many blocks have only their DC term.
+  RgbImage flat = MakeTestImage(64, 48, 3);
+  for (int y = 0; y < 48; ++y) {
+    for (int x = 0; x < 64; ++x) {
+      if ((x / 8 + y / 8) % 3 == 0) continue;
+      uint8_t* px = &flat.rgb[(static_cast<std::size_t>(y) * 64 + static_cast<std::size_t>(x)) * 3];
+      px[0] = 90, px[1] = 140, px[2] = 200;
+    }
+  }
+  struct Case {
+    bool flat;
+    const char* options;
+  } cases[] = {{false, "-quality 75 -sample 1x1"}, {true, "-quality 75 -sample 1x1"}, {false, "-quality 90 -sample 2x1"}};
+  for (const Case& c : cases) {
+    std::vector<uint8_t> jpeg = Cjpeg(c.flat ? flat : MakeTestImage(64, 48, 3), c.options);
+    std::size_t sos = FindMarker(jpeg, 0xDA);
+    ASSERT_NE(sos, std::string::npos);
+    jpeg[sos + 7] = jpeg[sos + 5];  // second scan component: the first one's id
+    DecodeResult fast = DecodeBytes(jpeg, false);
+    DecodeResult reference = DecodeBytes(jpeg, true);
+    EXPECT_EQ(fast.ok, reference.ok) << c.options;
+    EXPECT_TRUE(fast.bitmap == reference.bitmap) << c.options;
+  }
+}
+
 TEST(CDib, HeaderLayoutAndChromaSharing) {
   // 4:2:0 planes of a 100 x 3 picture: the bitmap is 104 wide; columns 100-103 come from the
   // planes' padding.
