@@ -348,6 +348,43 @@ TEST(PagesTest, ConsecutiveUsesTakeConsecutivePresets) {
   }
 }
 
+// Every frame of every use, once column by column and once eight columns at a time, byte for
+// byte; odd sizes give spans of every length and quarters of unequal size. Where the processor
+// lacks AVX2 both runs take the column loop and the test holds trivially.
+std::vector<std::vector<uint8_t>> EveryFrameOfEveryUse(const NamedRoutine& named,
+                                                       const StageSize& size, bool vectors) {
+  PageRollRenderer().UseVectorColumns(vectors);
+  PageCurlRenderer().UseVectorColumns(vectors);
+  TransitionHarness stage(size.width, size.height);
+  stage.PaintDistinct();
+  std::vector<std::vector<uint8_t>> frames;
+  for (int use = 0; use < named.uses; ++use) {
+    stage.Begin(named.routine, 0, 0);
+    for (int i = 0; i <= size.frames; ++i) {
+      stage.Frame(named.routine, i, size.frames, 0, 0);
+      frames.push_back(stage.FramePixels());
+    }
+    stage.End(named.routine);
+  }
+  return frames;
+}
+
+TEST(PagesTest, VectorColumnsMatchTheColumnLoopForEveryPreset) {
+  const StageSize sizes[] = {{800, 600, 11}, {641, 479, 7}, {97, 61, 9}, {23, 9, 5}, {9, 3, 4}};
+  for (const NamedRoutine& named : kRoutines) {
+    if (named.routine == CurvedPageTransition || named.routine == CurvedPageVerticalTransition)
+      continue;
+    for (const StageSize& size : sizes) {
+      SCOPED_TRACE(testing::Message() << named.name << " " << size.width << "x" << size.height);
+      const auto columnLoop = EveryFrameOfEveryUse(named, size, false);
+      const auto vectorColumns = EveryFrameOfEveryUse(named, size, true);
+      ASSERT_EQ(columnLoop.size(), vectorColumns.size());
+      for (size_t f = 0; f < columnLoop.size(); ++f)
+        ASSERT_TRUE(columnLoop[f] == vectorColumns[f]) << "frame " << f;
+    }
+  }
+}
+
 // In a fresh program the page roll takes preset 0, a roll toward the upper right, then preset 1,
 // toward the upper left; the page curl starts at its preset 0 too.
 TEST(PagesDeathTest, CursorsStartAtPresetZero) {

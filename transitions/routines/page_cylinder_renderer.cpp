@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
+
+#include "image/cpu_features.h"
+#include "transitions/routines/page_cylinder_columns.h"
 
 namespace {
 
@@ -80,13 +84,20 @@ void ShowComingPicture(const EffectCallBlock& block) {
               static_cast<size_t>(block.width) * block.height * 3);
 }
 
+PageCylinderRenderer::PageCylinderRenderer(PageShape shape)
+    : m_shape(shape), m_vectorColumns(GetCpuFeatures().avx2) {}
+
+void PageCylinderRenderer::UseVectorColumns(bool use) {
+  m_vectorColumns = use && GetCpuFeatures().avx2;
+}
+
 void PageCylinderRenderer::BuildSaturation() {
   for (int32_t v = -256; v < 512; ++v)
     m_saturation[256 + v] = static_cast<uint8_t>(std::clamp(v, 0, 255));
 }
 
 PageCylinderRenderer::Geometry PageCylinderRenderer::BuildCylinderTables(
-    const PageCylinder& cylinder) {
+    const PageCylinder& cylinder, size_t stride) {
   Geometry geometry;
   const double length = std::sqrt(cylinder.dx * cylinder.dx + cylinder.dy * cylinder.dy);
   double m = cylinder.dx / length;
@@ -107,12 +118,17 @@ PageCylinderRenderer::Geometry PageCylinderRenderer::BuildCylinderTables(
     const double along = k * (o * o);
     const double across = k * m * o;
     const double outerArc = roll ? kPi - A : kPi - A + 1;
-    m_outerPosition[idx] = {Trunc(-m * R * outerArc - along), Trunc(-o * R * outerArc + across)};
+    PageCylinderSheet& outer = m_tables.outer;
+    PageCylinderSheet& inner = m_tables.inner;
+    outer.x[idx] = Trunc(-m * R * outerArc - along);
+    outer.y[idx] = Trunc(-o * R * outerArc + across);
     if (roll || A > 0) {
       const double innerArc = roll ? A : A + 1;
-      m_innerPosition[idx] = {Trunc(-m * R * innerArc - along), Trunc(-o * R * innerArc + across)};
+      inner.x[idx] = Trunc(-m * R * innerArc - along);
+      inner.y[idx] = Trunc(-o * R * innerArc + across);
     } else {
-      m_innerPosition[idx] = {idx - K, 0};
+      inner.x[idx] = idx - K;
+      inner.y[idx] = 0;
     }
     double nx = -wd * m;
     double ny = -wd * o;
@@ -123,12 +139,21 @@ PageCylinderRenderer::Geometry PageCylinderRenderer::BuildCylinderTables(
     nz /= normalLength;
     const double facing = std::max(0.0, -2 * nx * nz);
     const double facing4 = facing * facing * facing * facing;
-    m_innerShade[idx] = Trunc(32 * (facing4 * facing4));
+    inner.shade[idx] = Trunc(32 * (facing4 * facing4));
     if (roll) {
-      m_outerShade[idx] = 32 + static_cast<int32_t>(std::floor(64 * facing4));
+      outer.shade[idx] = 32 + static_cast<int32_t>(std::floor(64 * facing4));
     } else {
       const double top = std::max(0.0, 2 * (nz * nz) - 1);
-      m_outerShade[idx] = -32 + static_cast<int32_t>(std::floor(64 * (top * top * top * top)));
+      outer.shade[idx] = -32 + static_cast<int32_t>(std::floor(64 * (top * top * top * top)));
+    }
+    for (PageCylinderSheet* sheet : {&outer, &inner}) {
+      // Mirrored regions count columns from the right, so a step right is a byte step left.
+      const int64_t column = geometry.mirrored ? -sheet->x[idx] : sheet->x[idx];
+      const int64_t row = sheet->y[idx];
+      sheet->offset[idx] = static_cast<int32_t>(row * static_cast<int64_t>(stride) + 3 * column);
+      const int32_t shade = std::clamp(sheet->shade[idx], -255, 255);
+      sheet->lighten[idx] = 0x01010101u * static_cast<uint32_t>(std::max(shade, 0));
+      sheet->darken[idx] = 0x01010101u * static_cast<uint32_t>(std::max(-shade, 0));
     }
   }
   return geometry;
@@ -139,7 +164,7 @@ void PageCylinderRenderer::Render(const PageRegion& region, const PageCylinder& 
   const int32_t rw = region.width;
   const int32_t rh = region.height;
   if (rw <= 0 || rh <= 0 || frames <= 0) return;
-  const Geometry geometry = BuildCylinderTables(cylinder);
+  const Geometry geometry = BuildCylinderTables(cylinder, region.stride);
   const double m = geometry.m;
   const double o = geometry.o;
   const double R = cylinder.radius;
@@ -168,6 +193,10 @@ void PageCylinderRenderer::RenderRows(const PageRegion& region, const Geometry& 
   // The folded-over part of a roll: mirrored across the roll line, one step per column.
   const double stepX = 1 - 2 * (m * m);
   const double stepY = -2 * m * o;
+  // The kernel addresses the old picture with 32-bit offsets.
+  const bool vectorColumns =
+      m_vectorColumns && static_cast<uint64_t>(rh) * region.stride <= INT32_MAX;
+  const int32_t lastPixel = static_cast<int32_t>((rh - 1) * region.stride + 3 * (rw - 1));
 
   for (int32_t r = 0; r < rh; ++r) {
     const size_t rowOffset = static_cast<size_t>(r) * region.stride;
@@ -178,18 +207,34 @@ void PageCylinderRenderer::RenderRows(const PageRegion& region, const Geometry& 
     const int32_t cylinderEnd = Clamp(P, 0, rw);
     columns.CopySpan(region.newPixels + rowOffset, frameRow, 0, newEnd);
 
-    for (int32_t x = newEnd; x < cylinderEnd; ++x) {
+    bool drawn = false;
+    if (vectorColumns && cylinderEnd - newEnd >= 8) {
+      PageCylinderRow span;
+      span.oldPixels = region.oldPixels;
+      span.newRow = region.newPixels + rowOffset;
+      span.frameRow = frameRow;
+      span.width = rw;
+      span.height = rh;
+      span.row = r;
+      span.rollColumn = P;
+      span.firstIndex = static_cast<int32_t>(newEnd - cylinderStart);
+      span.first = newEnd;
+      span.end = cylinderEnd;
+      span.mirrored = kMirrored;
+      span.rollPixel = static_cast<int32_t>(rowOffset) + static_cast<int32_t>(columns.Byte(P));
+      span.lastPixel = lastPixel;
+      drawn = DrawCylinderColumnsAvx2(m_tables, span);
+    }
+    for (int32_t x = drawn ? cylinderEnd : newEnd; x < cylinderEnd; ++x) {
       const int32_t idx = static_cast<int32_t>(x - cylinderStart);
       uint8_t* out = frameRow + columns.Byte(x);
-      const Offset outer = m_outerPosition[idx];
-      int32_t sx = P + outer.x;
-      int32_t sy = r + outer.y;
-      int32_t shade = m_outerShade[idx];
+      int32_t sx = P + m_tables.outer.x[idx];
+      int32_t sy = r + m_tables.outer.y[idx];
+      int32_t shade = m_tables.outer.shade[idx];
       if (sx < 0 || sx >= rw || sy < 0 || sy >= rh) {
-        const Offset inner = m_innerPosition[idx];
-        sx = P + inner.x;
-        sy = r + inner.y;
-        shade = m_innerShade[idx];
+        sx = P + m_tables.inner.x[idx];
+        sy = r + m_tables.inner.y[idx];
+        shade = m_tables.inner.shade[idx];
         if (sx < 0 || sx >= rw || sy < 0 || sy >= rh) {
           const uint8_t* in = region.newPixels + rowOffset + columns.Byte(x);
           out[0] = in[0];

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "transitions/effect_routine.h"
+#include "transitions/routines/page_cylinder_tables.h"
 
 // A rectangle of the stage in its own coordinates: column 0 at its left, row 0 at its bottom.
 struct PageRegion {
@@ -38,22 +39,21 @@ enum class PageShape { Roll, Curl };
 
 class PageCylinderRenderer {
  public:
-  // Room in the per-distance tables; the presets need at most a few hundred entries.
-  static constexpr int32_t kTableCapacity = 1024;
+  static constexpr int32_t kTableCapacity = kPageCylinderCapacity;
 
-  explicit PageCylinderRenderer(PageShape shape) : m_shape(shape) {}
+  // The eight-column kernel is used when the processor has AVX2.
+  explicit PageCylinderRenderer(PageShape shape);
 
   // 256 zeros, 0 to 255, 256 times 255: entry 256 + v is v clamped to 0..255.
   void BuildSaturation();
   // Frame i of N of one region.
   void Render(const PageRegion& region, const PageCylinder& cylinder, int32_t frame,
               int32_t frames);
+  // Lets the tests hold the column-at-a-time loop against the eight-column kernel; has no
+  // effect where the processor lacks AVX2.
+  void UseVectorColumns(bool use);
 
  private:
-  struct Offset {
-    int32_t x;
-    int32_t y;
-  };
   struct Geometry {
     double m = 0;  // travel direction, unit length, m made positive by mirroring
     double o = 0;
@@ -61,7 +61,7 @@ class PageCylinderRenderer {
     int32_t k = 0;  // cylinder width in columns
   };
 
-  Geometry BuildCylinderTables(const PageCylinder& cylinder);
+  Geometry BuildCylinderTables(const PageCylinder& cylinder, size_t stride);
   template <bool kMirrored>
   void RenderRows(const PageRegion& region, const Geometry& geometry, double R, double H);
   template <class Columns>
@@ -71,12 +71,10 @@ class PageCylinderRenderer {
   uint8_t Shade(uint8_t channel, int32_t shade) const { return m_saturation[256 + channel + shade]; }
 
   PageShape m_shape;
+  bool m_vectorColumns = false;
   uint8_t m_saturation[768] = {};
   // Indexed by idx = column - (P - K), the distance k = K - idx from the roll line.
-  Offset m_outerPosition[kTableCapacity] = {};
-  Offset m_innerPosition[kTableCapacity] = {};
-  int32_t m_outerShade[kTableCapacity] = {};
-  int32_t m_innerShade[kTableCapacity] = {};
+  PageCylinderTables m_tables;
 };
 
 // One renderer per shape, shared by the whole-stage and the quartered routines.
