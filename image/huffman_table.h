@@ -57,6 +57,8 @@ class FastHuffmanLookup {
   uint32_t operator[](uint32_t index) const { return m_aEntries[index]; }
   static int Consumed(uint32_t entry) { return static_cast<int>(entry & 63); }
   static uint32_t KindOf(uint32_t entry) { return (entry >> kKindShift) & 3; }
+  // The same as KindOf(entry) == kSymbolAndValue, in one bit test.
+  static bool HasValue(uint32_t entry) { return (entry & (kSymbolAndValue << kKindShift)) != 0; }
 
  private:
   std::array<uint32_t, 1u << kBits> m_aEntries{};

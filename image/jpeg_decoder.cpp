@@ -393,7 +393,7 @@ int JpegDecoder::DecodeScanFast() {
             refill();
             uint32_t entry = dc_lookup[static_cast<uint32_t>(bits >> (64 - FastHuffmanLookup::kBits))];
             int32_t difference;
-            if (FastHuffmanLookup::KindOf(entry) == FastHuffmanLookup::kSymbolAndValue) {
+            if (FastHuffmanLookup::HasValue(entry)) {
               consume(FastHuffmanLookup::Consumed(entry));
               difference = static_cast<int16_t>(entry >> 16);
             } else {
@@ -416,13 +416,17 @@ int JpegDecoder::DecodeScanFast() {
             for (;;) {
               refill();
               entry = ac_lookup[static_cast<uint32_t>(bits >> (64 - FastHuffmanLookup::kBits))];
-              if (FastHuffmanLookup::KindOf(entry) == FastHuffmanLookup::kSymbolAndValue) {
+              if (FastHuffmanLookup::HasValue(entry)) {
                 consume(FastHuffmanLookup::Consumed(entry));
                 k += static_cast<int>((entry >> 12) & 15) + 1;
-                if (k > 63) return fail(JpegFailure::kCorruptData);
-                block[kZigZag[k]] = Product16(quant[k], static_cast<int16_t>(entry >> 16));
                 dc_only = false;
-                if (k == 63) break;
+                // One test for both ends: past the block is corrupt, the last place ends it.
+                if (k >= 63) {
+                  if (k > 63) return fail(JpegFailure::kCorruptData);
+                  block[kZigZag[63]] = Product16(quant[63], static_cast<int16_t>(entry >> 16));
+                  break;
+                }
+                block[kZigZag[k]] = Product16(quant[k], static_cast<int16_t>(entry >> 16));
                 continue;
               }
               int length, symbol;
