@@ -44,31 +44,56 @@ inline __attribute__((always_inline)) void Transpose(__m128i r[8]) {
 
 }  // namespace
 
+namespace {
+
+const IdctPrescale& g_prescale = GetIdctPrescale();
+
+// Row k pre-scaled; written out per row so that the eight rows stay in registers.
+template <int k>
+inline __attribute__((always_inline)) __m128i PrescaledRow(const int16_t* coefficients) {
+  __m128i row = _mm_loadu_si128(reinterpret_cast<const __m128i*>(coefficients + 8 * k));
+  __m128i factor = _mm_loadu_si128(reinterpret_cast<const __m128i*>(g_prescale.factor + 8 * k));
+  if constexpr (k == 5) {
+    // Columns 0-3 shift by 3, columns 4-7 by 2: a multiply by the power of two wraps alike.
+    row = _mm_mullo_epi16(row, _mm_setr_epi16(8, 8, 8, 8, 4, 4, 4, 4));
+  } else {
+    row = _mm_slli_epi16(row, k < 5 ? 3 : (k == 6 ? 2 : 1));
+  }
+  return _mm_mulhi_epi16(row, factor);
+}
+
+inline __attribute__((always_inline)) __m128i Descale(__m128i v) {
+  return _mm_srai_epi16(_mm_adds_epi16(v, _mm_set1_epi16(8)), 4);
+}
+
+inline __attribute__((always_inline)) void StoreRowPair(__m128i row, __m128i next, uint8_t* out, std::ptrdiff_t stride) {
+  __m128i bytes = _mm_packus_epi16(row, next);
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(out), bytes);
+  _mm_storeh_pd(reinterpret_cast<double*>(out + stride), _mm_castsi128_pd(bytes));
+}
+
+}  // namespace
+
 void IdctStoreSse2(const int16_t* coefficients, uint8_t* out, std::ptrdiff_t stride) {
-  const IdctPrescale& prescale = GetIdctPrescale();
-  __m128i r[8];
-  for (int k = 0; k < 8; ++k) {
-    __m128i row = _mm_loadu_si128(reinterpret_cast<const __m128i*>(coefficients + 8 * k));
-    __m128i factor = _mm_loadu_si128(reinterpret_cast<const __m128i*>(prescale.factor + 8 * k));
-    if (k == 5) {
-      // Columns 0-3 shift by 3, columns 4-7 by 2: a multiply by the power of two wraps alike.
-      row = _mm_mullo_epi16(row, _mm_setr_epi16(8, 8, 8, 8, 4, 4, 4, 4));
-    } else {
-      row = _mm_slli_epi16(row, k < 5 ? 3 : (k == 6 ? 2 : 1));
-    }
-    r[k] = _mm_mulhi_epi16(row, factor);
-  }
+  __m128i r[8] = {PrescaledRow<0>(coefficients), PrescaledRow<1>(coefficients), PrescaledRow<2>(coefficients),
+                  PrescaledRow<3>(coefficients), PrescaledRow<4>(coefficients), PrescaledRow<5>(coefficients),
+                  PrescaledRow<6>(coefficients), PrescaledRow<7>(coefficients)};
   AanStep<Sse2Ops>(r);
   Transpose(r);
   AanStep<Sse2Ops>(r);
-  const __m128i eight = _mm_set1_epi16(8);
-  for (int k = 0; k < 8; ++k) r[k] = _mm_srai_epi16(_mm_adds_epi16(r[k], eight), 4);
+  r[0] = Descale(r[0]);
+  r[1] = Descale(r[1]);
+  r[2] = Descale(r[2]);
+  r[3] = Descale(r[3]);
+  r[4] = Descale(r[4]);
+  r[5] = Descale(r[5]);
+  r[6] = Descale(r[6]);
+  r[7] = Descale(r[7]);
   Transpose(r);
-  for (int k = 0; k < 8; k += 2) {
-    __m128i bytes = _mm_packus_epi16(r[k], r[k + 1]);
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + k * stride), bytes);
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + (k + 1) * stride), _mm_srli_si128(bytes, 8));
-  }
+  StoreRowPair(r[0], r[1], out, stride);
+  StoreRowPair(r[2], r[3], out + 2 * stride, stride);
+  StoreRowPair(r[4], r[5], out + 4 * stride, stride);
+  StoreRowPair(r[6], r[7], out + 6 * stride, stride);
 }
 
 void IdctStorePairSse2(const int16_t* first, uint8_t* out_first, std::ptrdiff_t stride_first,
