@@ -102,7 +102,14 @@ struct Span {
 // One frame row: the new picture inside the spans (any order, may overlap or reach past the
 // stage), the old picture elsewhere. Sorts the spans in place.
 inline void ComposeSpans(const Stage& stage, int row, Span* spans, int count) {
-  std::sort(spans, spans + count, [](const Span& a, const Span& b) { return a.from < b.from; });
+  // A handful of spans: an insertion sort, which also keeps g++ from misjudging the bounds of
+  // the caller's small array.
+  for (int s = 1; s < count; ++s) {
+    const Span moving = spans[s];
+    int t = s;
+    for (; t > 0 && spans[t - 1].from > moving.from; --t) spans[t] = spans[t - 1];
+    spans[t] = moving;
+  }
   uint8_t* frame = stage.FrameRow(row);
   const uint8_t* oldRow = stage.OldRow(row);
   const uint8_t* newRow = stage.NewRow(row);
