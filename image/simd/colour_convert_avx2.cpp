@@ -4,7 +4,7 @@
 
 namespace {
 
-__m256i LoadOffsets(const int16_t* row, int x, int h_shift) {
+inline __attribute__((always_inline)) __m256i LoadOffsets(const int16_t* row, int x, int h_shift) {
   if (h_shift == 0) return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + x));
   __m128i o;
   if (h_shift == 1) {
@@ -51,7 +51,7 @@ void AssembleRowAvx2(const uint8_t* luma, const int16_t* blue, const int16_t* gr
   for (; x + 32 <= width; x += 32) {
     __m256i y_low = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(luma + x)));
     __m256i y_high = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(luma + x + 16)));
-    auto channel = [&](const int16_t* offsets) {
+    auto channel = [&](const int16_t* offsets) __attribute__((always_inline)) {
       __m256i low = _mm256_adds_epi16(y_low, LoadOffsets(offsets, x, h_shift));
       __m256i high = _mm256_adds_epi16(y_high, LoadOffsets(offsets, x + 16, h_shift));
       return _mm256_permute4x64_epi64(_mm256_packus_epi16(low, high), 0xD8);
