@@ -1,6 +1,7 @@
 // The bit reader, the marker loop and the picture source on the cases where faults hide.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <random>
@@ -312,8 +313,8 @@ TEST(PictureSource, DecodeFromOffsetsAndSizes) {
   std::filesystem::path dir = TempDir();
   RgbImage image = MakeTestImage(285, 364, 10);
   std::vector<uint8_t> jpeg = Cjpeg(image, "-sample 2x2");
-  std::vector<uint8_t> film(1234, 0x5A);
-  film.insert(film.end(), jpeg.begin(), jpeg.end());
+  std::vector<uint8_t> film(1234 + jpeg.size(), 0x5A);
+  std::copy(jpeg.begin(), jpeg.end(), film.begin() + 1234);
   WriteFile(dir / "film.bin", film);
 
   PictureSource source((dir / "film.bin").string());
@@ -348,8 +349,8 @@ TEST(DecodeCommand, WritesTheBitmapOrExplainsTheFailure) {
   std::filesystem::path dir = TempDir();
   RgbImage image = MakeTestImage(100, 30, 12);
   std::vector<uint8_t> jpeg = Cjpeg(image, "-sample 2x1");
-  std::vector<uint8_t> film(77, 0);
-  film.insert(film.end(), jpeg.begin(), jpeg.end());
+  std::vector<uint8_t> film(77 + jpeg.size(), 0);
+  std::copy(jpeg.begin(), jpeg.end(), film.begin() + 77);
   WriteFile(dir / "film.bin", film);
   WriteFile(dir / "prog.jpg", Cjpeg(image, "-progressive"));
   const std::string tool = std::string(BRONTAVEL_BIN_DIR) + "/brontavel decode ";
