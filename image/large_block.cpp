@@ -4,6 +4,8 @@
 #include <cstring>
 #include <mutex>
 
+#include "platform/page_memory.h"
+
 // The address sanitizer only sees malloc'ed blocks, and a recycled block would hide a use after
 // free: under the sanitizers every block comes from malloc and goes back to free.
 #if defined(__SANITIZE_ADDRESS__)
@@ -14,8 +16,7 @@
 #define BRONTAVEL_PLAIN_BLOCKS 1
 #endif
 #endif
-#if defined(__linux__) && !defined(BRONTAVEL_PLAIN_BLOCKS)
-#include <sys/mman.h>
+#if !defined(BRONTAVEL_PLAIN_BLOCKS)
 #define BRONTAVEL_HUGE_PAGES 1
 #endif
 
@@ -23,7 +24,7 @@ namespace {
 
 // Sits just before the block.
 struct BlockHeader {
-  void* base;                // what malloc or mmap returned
+  void* base;                // what malloc or the page mapping returned
   std::size_t mapped_bytes;  // 0 for a malloc'ed block
   std::size_t bytes;         // asked for
   std::size_t capacity;      // usable
@@ -32,7 +33,7 @@ constexpr std::size_t kHeaderSpace = 64;
 static_assert(sizeof(BlockHeader) <= kHeaderSpace);
 
 #if defined(BRONTAVEL_HUGE_PAGES)
-constexpr std::size_t kHugePage = std::size_t{2} << 20;
+constexpr std::size_t kHugePage = platform::kHugePageBytes;
 constexpr std::size_t kMappedFrom = std::size_t{4} << 20;
 #endif
 
@@ -107,12 +108,10 @@ uint8_t* AllocateLargeBlock(std::size_t bytes, bool zeroed) {
   if (bytes >= kMappedFrom) {
     // Room for the header in front of the first huge-page boundary. Fresh mappings read as zero.
     std::size_t mapped = bytes + 2 * kHugePage;
-    void* base = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (base != MAP_FAILED) {
+    if (void* base = platform::MapPages(mapped)) {
       uintptr_t start = (reinterpret_cast<uintptr_t>(base) + kHeaderSpace + kHugePage - 1) & ~(kHugePage - 1);
       uint8_t* block = reinterpret_cast<uint8_t*>(start);
-      // Advice only: without huge pages the block still works with small ones.
-      madvise(block, bytes & ~(kHugePage - 1), MADV_HUGEPAGE);
+      platform::AdviseHugePages(block, bytes & ~(kHugePage - 1));
       *HeaderOf(block) = BlockHeader{base, mapped, bytes, bytes};
       return block;
     }
@@ -137,7 +136,7 @@ void FreeLargeBlock(uint8_t* block) {
   BlockHeader header = *HeaderOf(block);
 #if defined(BRONTAVEL_HUGE_PAGES)
   if (header.mapped_bytes) {
-    munmap(header.base, header.mapped_bytes);
+    platform::UnmapPages(header.base, header.mapped_bytes);
     return;
   }
 #endif
