@@ -15,6 +15,7 @@
 #include "platform/blit.h"
 #include "platform/key_state.h"
 #include "recording_routine.h"
+#include "test_jpeg.h"
 #include "transitions/effect_random.h"
 #include "transitions/play_transition.h"
 #include "transitions/stage_canvas.h"
@@ -25,19 +26,7 @@ namespace fs = std::filesystem;
 
 // A solid 16 x 8 JPEG of one colour; empty when cjpeg is missing.
 std::string MakeJpeg(const fs::path& dir, const char* name, uint8_t r, uint8_t g, uint8_t b) {
-  fs::path ppm = dir / (std::string(name) + ".ppm");
-  fs::path jpg = dir / (std::string(name) + ".jpg");
-  FILE* f = std::fopen(ppm.c_str(), "wb");
-  if (f == nullptr) return {};
-  std::fprintf(f, "P6\n16 8\n255\n");
-  for (int i = 0; i < 16 * 8; ++i) {
-    const uint8_t px[3] = {r, g, b};
-    std::fwrite(px, 1, 3, f);
-  }
-  std::fclose(f);
-  std::string command = "cjpeg -quality 100 -outfile '" + jpg.string() + "' '" + ppm.string() + "'";
-  if (std::system(command.c_str()) != 0) return {};
-  return jpg.string();
+  return MakeTestJpeg(dir, name, 16, 8, 100, [=](int, int) { return std::array<uint8_t, 3>{r, g, b}; });
 }
 
 bool SameBytes(const platform::Surface& a, const platform::Surface& b) {

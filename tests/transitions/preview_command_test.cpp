@@ -11,6 +11,8 @@
 
 #include <unistd.h>
 
+#include "test_jpeg.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -48,18 +50,10 @@ class PreviewCommand : public ::testing::Test {
 
   template <typename Grey>
   static std::string MakeJpeg(const char* name, int w, int h, Grey grey) {
-    fs::path ppm = s_dir / (std::string(name) + ".ppm"), jpg = s_dir / (std::string(name) + ".jpg");
-    FILE* f = std::fopen(ppm.c_str(), "wb");
-    std::fprintf(f, "P6\n%d %d\n255\n", w, h);
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) {
-        uint8_t v = uint8_t(grey(x, y));
-        uint8_t px[3] = {v, v, v};
-        std::fwrite(px, 1, 3, f);
-      }
-    std::fclose(f);
-    std::string cmd = "cjpeg -quality 95 -outfile '" + jpg.string() + "' '" + ppm.string() + "'";
-    return std::system(cmd.c_str()) == 0 ? jpg.string() : std::string();
+    return MakeTestJpeg(s_dir, name, w, h, 95, [&](int x, int y) {
+      const uint8_t v = uint8_t(grey(x, y));
+      return std::array<uint8_t, 3>{v, v, v};
+    });
   }
 
   static int Run(const std::string& args) {
