@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "image/cpu_features.h"
+#include "platform/cpu_features.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ std::atomic<const ImageKernels*> g_selected{nullptr};
 }  // namespace
 
 KernelLevel GetBestKernelLevel() {
-  const CpuFeatures& cpu = GetCpuFeatures();
+  const platform::CpuFeatures& cpu = platform::GetCpuFeatures();
   if (cpu.avx2) return KernelLevel::kAvx2;
   if (cpu.sse2) return KernelLevel::kSse2;
   return KernelLevel::kScalar;

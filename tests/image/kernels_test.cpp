@@ -6,7 +6,7 @@
 #include <random>
 
 #include "image/colour_convert.h"
-#include "image/cpu_features.h"
+#include "platform/cpu_features.h"
 #include "image/idct.h"
 #include "tests/image/image_fixtures.h"
 
@@ -46,8 +46,8 @@ TEST(IdctKernels, PrescaleAndDcLevels) {
 }
 
 TEST(IdctKernels, SimdMatchesScalarOnRandomBlocks) {
-  ASSERT_TRUE(GetCpuFeatures().sse2);
-  const bool avx2 = GetCpuFeatures().avx2;
+  ASSERT_TRUE(platform::GetCpuFeatures().sse2);
+  const bool avx2 = platform::GetCpuFeatures().avx2;
   const int blocks = image_test::kSanitized ? 100000 : 2000000;
   std::mt19937 rng(12345);
   alignas(32) int16_t a[64], b[64];
@@ -71,7 +71,7 @@ TEST(IdctKernels, SimdMatchesScalarOnRandomBlocks) {
 
 TEST(ColourKernels, EveryTripleMatchesTheDoubleFormulas) {
   std::vector<AssembleRowFn> kernels = {AssembleRowScalar, AssembleRowSse2};
-  if (GetCpuFeatures().avx2) kernels.push_back(AssembleRowAvx2);
+  if (platform::GetCpuFeatures().avx2) kernels.push_back(AssembleRowAvx2);
   // Under the sanitizers a strided sweep keeps the run short; the release run takes all pairs.
   const int step = image_test::kSanitized ? 7 : 1;
   uint8_t luma[256], cb[256], cr[256];
@@ -109,7 +109,7 @@ TEST(ColourKernels, ChromaReplicationAcrossAndTailColumns) {
                           cr[static_cast<std::size_t>(x >> h_shift)], &expected[static_cast<std::size_t>(3 * x)]);
       }
       for (AssembleRowFn kernel : {AssembleRowScalar, AssembleRowSse2, AssembleRowAvx2}) {
-        if (kernel == AssembleRowAvx2 && !GetCpuFeatures().avx2) continue;
+        if (kernel == AssembleRowAvx2 && !platform::GetCpuFeatures().avx2) continue;
         ColourRowConverter converter(kernel);
         converter.Prepare(cb.data(), cr.data(), width >> h_shift);
         std::vector<uint8_t> got(static_cast<std::size_t>(width) * 3 + 1, 0xAB);
@@ -123,7 +123,7 @@ TEST(ColourKernels, ChromaReplicationAcrossAndTailColumns) {
 }
 
 TEST(ColourKernels, ComputedOffsetsMatchTheTablesForEveryPair) {
-  if (!GetCpuFeatures().avx2) GTEST_SKIP() << "no AVX2";
+  if (!platform::GetCpuFeatures().avx2) GTEST_SKIP() << "no AVX2";
   // Every (Cb, Cr) pair once, then shorter rows from odd starts for the tails.
   std::vector<uint8_t> cb(65536), cr(65536);
   for (int key = 0; key < 65536; ++key) {

@@ -11,7 +11,7 @@
 
 #include "tests/transitions/transition_harness.h"
 #include "transitions/effect_random.h"
-#include "image/cpu_features.h"
+#include "platform/cpu_features.h"
 #include "transitions/routines/pixels_burn_front.h"
 #include "transitions/routines/pixels_particle_landings.h"
 #include "transitions/routines/pixels_shatter_landings.h"
@@ -376,7 +376,7 @@ TEST(Burn, FrontFollowsTheCloudOfItsSeed) {
 
 // Heights on both sides of every level, through a whole transition, with a tail of every length.
 TEST(Burn, WidePixelsAreTheScalarOnes) {
-  if (!GetCpuFeatures().avx2) GTEST_SKIP() << "no AVX2";
+  if (!platform::GetCpuFeatures().avx2) GTEST_SKIP() << "no AVX2";
   const size_t most = 16 * 40 + 15;
   ForetoldDraws draws(3);
   std::vector<uint8_t> old(3 * most), incoming(3 * most);
@@ -565,7 +565,7 @@ TEST(FineShatter, PiecesFallTowardTheirTargets) {
 
 // Fall targets as Begin draws them, and some far outside, through every frame's pull.
 TEST(FineShatter, WideLandingsAreTheScalarOnes) {
-  if (!GetCpuFeatures().avx2) GTEST_SKIP() << "no AVX2";
+  if (!platform::GetCpuFeatures().avx2) GTEST_SKIP() << "no AVX2";
   struct Size {
     int width, height;
   };
@@ -661,7 +661,7 @@ TEST(Particles, ParticlesFlyByTheirOffsetsAndTurnAtTheirThresholds) {
 
 // Offsets at the bounds Begin draws within, through the amplitudes of a whole transition.
 TEST(Particles, WideLandingsAreTheScalarOnes) {
-  if (!GetCpuFeatures().avx2) GTEST_SKIP() << "no AVX2";
+  if (!platform::GetCpuFeatures().avx2) GTEST_SKIP() << "no AVX2";
   for (int w : {2, 38, 46, 800}) {
     const int h = 600, particles = w / 2;
     ForetoldDraws draws(static_cast<uint32_t>(w));

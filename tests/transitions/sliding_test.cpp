@@ -12,7 +12,7 @@
 #include <tuple>
 #include <vector>
 
-#include "image/cpu_features.h"
+#include "platform/cpu_features.h"
 #include "tests/transitions/transition_harness.h"
 #include "transitions/routines/sliding_blend.h"
 #include "transitions/transition_routines.h"
@@ -375,7 +375,7 @@ TEST(CrossFadeTransition, VectorKernelsMatchTheirPortableTwin) {
       ASSERT_EQ(sse2, portable) << "SSE2, a " << a << " count " << count;
 #endif
 #if defined(__x86_64__) || defined(__i386__)
-      if (GetCpuFeatures().avx2) {
+      if (platform::GetCpuFeatures().avx2) {
         std::vector<uint8_t> avx2(count);
         const size_t done = sliding::BlendBytesAvx2(avx2.data(), o.data(), n.data(), count, a);
         EXPECT_EQ(done, count / 32 * 32);

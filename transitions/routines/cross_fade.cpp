@@ -1,4 +1,4 @@
-#include "image/cpu_features.h"
+#include "platform/cpu_features.h"
 #include "transitions/routines/sliding_blend.h"
 #include "transitions/routines/sliding_rows.h"
 #include "transitions/transition_routines.h"
@@ -9,7 +9,7 @@ void BlendStage(uint8_t* frame, const uint8_t* oldBytes, const uint8_t* newBytes
                 uint16_t a) {
   size_t done = 0;
 #if defined(__x86_64__) || defined(__i386__)
-  static const bool avx2 = GetCpuFeatures().avx2;
+  static const bool avx2 = platform::GetCpuFeatures().avx2;
   if (avx2) done = sliding::BlendBytesAvx2(frame, oldBytes, newBytes, count, a);
 #endif
 #if defined(__SSE2__)

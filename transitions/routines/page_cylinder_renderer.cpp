@@ -5,7 +5,7 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "image/cpu_features.h"
+#include "platform/cpu_features.h"
 #include "transitions/routines/page_cylinder_columns.h"
 
 namespace {
@@ -85,10 +85,10 @@ void ShowComingPicture(const EffectCallBlock& block) {
 }
 
 PageCylinderRenderer::PageCylinderRenderer(PageShape shape)
-    : m_shape(shape), m_vectorColumns(GetCpuFeatures().avx2) {}
+    : m_shape(shape), m_vectorColumns(platform::GetCpuFeatures().avx2) {}
 
 void PageCylinderRenderer::UseVectorColumns(bool use) {
-  m_vectorColumns = use && GetCpuFeatures().avx2;
+  m_vectorColumns = use && platform::GetCpuFeatures().avx2;
 }
 
 void PageCylinderRenderer::BuildSaturation() {

@@ -1,6 +1,6 @@
 #include "transitions/routines/pixels_burn_front.h"
 
-#include "image/cpu_features.h"
+#include "platform/cpu_features.h"
 
 void BurnPixelsScalar(uint8_t* frame, const uint8_t* old, const uint8_t* in, const int16_t* heights,
                       size_t first, size_t pixels, const BurnLevels& levels) {
@@ -25,7 +25,7 @@ void BurnPixelsScalar(uint8_t* frame, const uint8_t* old, const uint8_t* in, con
 void BurnPixels(uint8_t* frame, const uint8_t* old, const uint8_t* in, const int16_t* heights,
                 size_t pixels, const BurnLevels& levels) {
 #if defined(__x86_64__) || defined(__i386__)
-  static const bool avx2 = GetCpuFeatures().avx2;
+  static const bool avx2 = platform::GetCpuFeatures().avx2;
   if (avx2) {
     BurnPixelsAvx2(frame, old, in, heights, pixels, levels);
     return;

@@ -1,6 +1,6 @@
 #include "transitions/routines/pixels_particle_landings.h"
 
-#include "image/cpu_features.h"
+#include "platform/cpu_features.h"
 
 void ParticleLandingsScalar(uint32_t* landings, const ParticleRow& row, int32_t first) {
   const uint32_t stride = static_cast<uint32_t>(row.width) * 3;
@@ -14,7 +14,7 @@ void ParticleLandingsScalar(uint32_t* landings, const ParticleRow& row, int32_t 
 
 void ParticleLandings(uint32_t* landings, const ParticleRow& row) {
 #if defined(__x86_64__) || defined(__i386__)
-  static const bool avx2 = GetCpuFeatures().avx2;
+  static const bool avx2 = platform::GetCpuFeatures().avx2;
   if (avx2) {
     ParticleLandingsAvx2(landings, row);
     return;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "image/cpu_features.h"
+#include "platform/cpu_features.h"
 
 void ShatterLandingsScalar(uint32_t* landings, const ShatterRow& row, int32_t first) {
   const int32_t w = row.width;
@@ -23,7 +23,7 @@ void ShatterLandingsScalar(uint32_t* landings, const ShatterRow& row, int32_t fi
 
 void ShatterLandings(uint32_t* landings, const ShatterRow& row) {
 #if defined(__x86_64__) || defined(__i386__)
-  static const bool avx2 = GetCpuFeatures().avx2;
+  static const bool avx2 = platform::GetCpuFeatures().avx2;
   if (avx2) {
     ShatterLandingsAvx2(landings, row);
     return;

@@ -1,4 +1,6 @@
-#include "image/cpu_features.h"
+#include "platform/cpu_features.h"
+
+namespace platform {
 
 const CpuFeatures& GetCpuFeatures() {
   static const CpuFeatures features = [] {
@@ -12,3 +14,5 @@ const CpuFeatures& GetCpuFeatures() {
   }();
   return features;
 }
+
+}  // namespace platform
