@@ -1,6 +1,6 @@
 // brontavel-player: the program whose copies carry films. For now it only looks for the film it
 // carries; playing it comes with the host window.
-#include "app/embedded_film.h"
+#include "container/embedded_film.h"
 #include "platform/module_path.h"
 
 int main() {

@@ -12,9 +12,11 @@
 
 #include "platform/device_context.h"
 #include "platform/surface.h"
-#include "tools/effect_names.h"
-#include "transitions/effects.h"
-#include "transitions/stage_canvas.h"
+#include "captions/caption_effect_table.h"
+#include "stage/effect_names.h"
+#include "transitions/transition_table.h"
+#include "stage/effect_catalogue.h"
+#include "stage/stage_canvas.h"
 
 namespace {
 std::atomic<bool> g_counting{false};
@@ -104,21 +106,21 @@ int main() {
     for (int run = 0; run < kRuns; ++run) {
       block.frame = 0;
       block.frames = 100;
-      CallTransition(t, EFFECT_BEGIN, &block);
+      canvas.Catalogue().CallTransition(t, EFFECT_BEGIN, &block);
       for (int i = 0; i <= kFrames; ++i) {
         block.frame = i;
         block.frames = kFrames;
         g_counting = true;
         auto start = Clock::now();
-        CallTransition(t, EFFECT_FRAME, &block);
+        canvas.Catalogue().CallTransition(t, EFFECT_FRAME, &block);
         double s = Seconds(Clock::now() - start);
         g_counting = false;
         best[i] = std::min(best[i], s);
       }
       // Keep the random entry on one effect for all runs.
-      EffectRecord entry = TransitionTable()[kRandomTransition];
-      CallTransition(t, EFFECT_END, nullptr);
-      TransitionTable()[kRandomTransition] = entry;
+      EffectRecord entry = canvas.Catalogue().Transition(kRandomTransition);
+      canvas.Catalogue().CallTransition(t, EFFECT_END, nullptr);
+      canvas.Catalogue().Transition(kRandomTransition) = entry;
     }
     long made = g_allocations.exchange(0);
     allocations += made;

@@ -1,15 +1,18 @@
 // The caption effect table: a caption's effect number is the position of its record here.
+#include "captions/caption_effect_table.h"
+
+#include <iterator>
+
 #include "captions/caption_effect_routines.h"
-#include "transitions/effects.h"
 
 namespace {
 
 constexpr CaptionEffectRecord Record(int32_t id, CaptionEffectRoutine routine,
                                      uint16_t direction, int32_t parameter) {
-  return CaptionEffectRecord{{}, {}, id, 0, routine, direction, parameter, 0};
+  return MakeEffectRecord(id, routine, direction, parameter);
 }
 
-CaptionEffectRecord g_captionEffects[kCaptionEffectCount] = {
+constexpr CaptionEffectRecord kCaptionEffects[] = {
     Record(406, StackCaption, 16, 0),    // 0
     Record(407, StackCaption, 1, 0),     // 1
     Record(408, StackCaption, 4, 0),     // 2
@@ -40,6 +43,44 @@ CaptionEffectRecord g_captionEffects[kCaptionEffectCount] = {
     Record(3, nullptr, 0, 0),            // 27: the random entry
 };
 
+const char* const kCaptionEffectNames[] = {
+    "stack-from-bottom",        // 0
+    "stack-from-top",           // 1
+    "stack-from-right",         // 2
+    "stack-from-left",          // 3
+    "box-open",                 // 4
+    "iris",                     // 5
+    "converge",                 // 6
+    "fly-lines-from-bottom",    // 7
+    "fly-lines-from-top",       // 8
+    "fly-lines-from-right",     // 9
+    "fly-lines-from-left",      // 10
+    "half-time",                // 11
+    "fly-glyphs-from-bottom",   // 12
+    "fly-glyphs-from-top",      // 13
+    "fly-glyphs-from-right",    // 14
+    "fly-glyphs-from-left",     // 15
+    "box-open-horizontal",      // 16
+    "box-open-vertical",        // 17
+    "vortex",                   // 18
+    "slide-from-bottom",        // 19
+    "slide-from-top",           // 20
+    "slide-from-right",         // 21
+    "slide-from-left",          // 22
+    "wipe-up",                  // 23
+    "wipe-down",                // 24
+    "wipe-from-right",          // 25
+    "wipe-from-left",           // 26
+    "random",                   // 27
+};
+
+static_assert(std::size(kCaptionEffects) == kCaptionEffectCount);
+static_assert(std::size(kCaptionEffectNames) == kCaptionEffectCount);
+
 }  // namespace
 
-CaptionEffectRecord* CaptionEffectTable() { return g_captionEffects; }
+const CaptionEffectRecord* CaptionEffectRecords() { return kCaptionEffects; }
+
+const char* CaptionEffectName(int position) {
+  return position >= 0 && position < kCaptionEffectCount ? kCaptionEffectNames[position] : nullptr;
+}

@@ -8,9 +8,6 @@
 
 #include "film/film_item.h"
 
-inline constexpr std::int32_t ADVANCE_TIMED = 728;
-inline constexpr std::int32_t ADVANCE_MANUAL = 729;
-
 class FilmDocument {
  public:
   std::int32_t GetItemCount() const { return m_iItemCount; }

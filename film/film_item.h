@@ -11,6 +11,10 @@ inline constexpr std::int32_t KIND_PICTURE = 1000;
 inline constexpr std::int32_t KIND_VIDEO = 1001;
 inline constexpr std::int32_t KIND_PRESENTATION = 1003;
 
+// The film's advance mode.
+inline constexpr std::int32_t ADVANCE_TIMED = 728;
+inline constexpr std::int32_t ADVANCE_MANUAL = 729;
+
 inline constexpr std::int32_t SOUND_KEEP = 0;
 inline constexpr std::int32_t SOUND_STOP = 1;
 inline constexpr std::int32_t SOUND_CD_TRACK = 2;

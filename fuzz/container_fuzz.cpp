@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <string>
 
-#include "app/embedded_film.h"
-#include "app/media_offsets.h"
+#include "container/embedded_film.h"
+#include "container/media_offsets.h"
 #include "film/film_document.h"
 
 // libgsf keeps the directory entries of some malformed compound files that it refuses; that loss

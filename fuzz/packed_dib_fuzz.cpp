@@ -6,7 +6,7 @@
 
 #include "platform/device_context.h"
 #include "platform/surface.h"
-#include "transitions/stage_canvas.h"
+#include "stage/stage_canvas.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;

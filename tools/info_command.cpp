@@ -9,14 +9,16 @@
 #include <system_error>
 #include <vector>
 
-#include "app/embedded_film.h"
-#include "app/media_offsets.h"
+#include "container/embedded_film.h"
+#include "container/media_offsets.h"
 #include "film/caption_layout.h"
 #include "film/film_document.h"
 #include "platform/structured_storage.h"
 #include "tools/code_page_text.h"
 #include "tools/commands.h"
-#include "tools/effect_names.h"
+#include "captions/caption_effect_table.h"
+#include "stage/effect_names.h"
+#include "transitions/transition_table.h"
 
 using nlohmann::json;
 

@@ -11,7 +11,9 @@
 #include "film/film_document.h"
 #include "film/record_layout.h"
 #include "tools/code_page_text.h"
-#include "tools/effect_names.h"
+#include "captions/caption_effect_table.h"
+#include "stage/effect_names.h"
+#include "transitions/transition_table.h"
 
 using nlohmann::json;
 
@@ -236,7 +238,7 @@ bool ParseCaption(const json& value, Caption& caption, const Context& context) {
   DefaultLayout(layout);
   caption.m_iEffectId = 0;
   if (const json* effect = Find(value, "effect")) {
-    if (!EffectValue(*effect, kCaptionEffectPositions, FindCaptionEffect, "effect", caption.m_iEffectId, context)) return false;
+    if (!EffectValue(*effect, kCaptionEffectCount, FindCaptionEffect, "effect", caption.m_iEffectId, context)) return false;
   }
   for (auto [name, offset] : {std::pair{"x", kX}, std::pair{"y", kY}}) {
     std::int32_t v = 0;
@@ -336,7 +338,7 @@ bool ParseItem(const json& item, ManifestItem& out, const std::string& baseDir, 
     return false;
   }
   if (const json* transition = Find(item, "transition")) {
-    if (!EffectValue(*transition, kTransitionPositions, FindTransition, "transition", out.transition, context)) return false;
+    if (!EffectValue(*transition, kTransitionCount, FindTransition, "transition", out.transition, context)) return false;
   }
   for (auto [name, place] : {std::pair{"width", &out.width}, std::pair{"height", &out.height}}) {
     std::int32_t v = 0;

@@ -8,11 +8,13 @@
 #include <system_error>
 #include <vector>
 
-#include "app/film_container_writer.h"
+#include "container/film_container_writer.h"
 #include "film/film_writer.h"
 #include "platform/module_path.h"
 #include "tools/commands.h"
-#include "tools/effect_names.h"
+#include "captions/caption_effect_table.h"
+#include "stage/effect_names.h"
+#include "transitions/transition_table.h"
 #include "tools/manifest.h"
 #include "tools/pack_plan.h"
 
@@ -27,9 +29,9 @@ int Fail(const std::string& message) {
 
 int ListEffects() {
   std::printf("transitions (\"transition\" of an item):\n");
-  for (int i = 0; i < kTransitionPositions; ++i) std::printf("  %2d  %s\n", i, TransitionName(i));
+  for (int i = 0; i < kTransitionCount; ++i) std::printf("  %2d  %s\n", i, TransitionName(i));
   std::printf("caption effects (\"effect\" of a caption):\n");
-  for (int i = 0; i < kCaptionEffectPositions; ++i) std::printf("  %2d  %s\n", i, CaptionEffectName(i));
+  for (int i = 0; i < kCaptionEffectCount; ++i) std::printf("  %2d  %s\n", i, CaptionEffectName(i));
   return 0;
 }
 

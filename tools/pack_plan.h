@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/film_container_writer.h"
+#include "container/film_container_writer.h"
 #include "film/film_document.h"
 #include "tools/manifest.h"
 

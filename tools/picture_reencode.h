@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/film_container_writer.h"
+#include "container/film_container_writer.h"
 
 // Fills `piece` (the file itself, or the new JPEG's bytes) and the picture's size. 0 with a
 // message when the file cannot be read or is not a picture.

@@ -16,10 +16,12 @@
 #include "platform/surface.h"
 #include "tools/bitmap_font.h"
 #include "tools/commands.h"
-#include "tools/effect_names.h"
+#include "captions/caption_effect_table.h"
+#include "stage/effect_names.h"
+#include "transitions/transition_table.h"
 #include "tools/png_writer.h"
-#include "transitions/effects.h"
-#include "transitions/stage_canvas.h"
+#include "stage/effect_catalogue.h"
+#include "stage/stage_canvas.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // Every transition routine of the transition table. Each lives in transitions/routines/, one file
 // per routine (a routine's helpers stay in its own file).
 
-#include "transitions/effect_routine.h"
+#include "transitions/transition_call_block.h"
 
 // Sliding and sweeping.
 int32_t PushTransition(uint32_t phase, EffectCallBlock* block);

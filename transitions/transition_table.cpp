@@ -1,15 +1,18 @@
 // The transition table: a film's transition number is the position of its record here.
-#include "transitions/effects.h"
+#include "transitions/transition_table.h"
+
+#include <iterator>
+
 #include "transitions/transition_routines.h"
 
 namespace {
 
 constexpr EffectRecord Record(int32_t id, EffectRoutine routine, uint16_t direction,
                               int32_t parameter) {
-  return EffectRecord{{}, {}, id, 0, routine, direction, parameter, 0};
+  return MakeEffectRecord(id, routine, direction, parameter);
 }
 
-EffectRecord g_transitions[kTransitionCount] = {
+constexpr EffectRecord kTransitions[] = {
     Record(16, PushTransition, 1, 8),                   // 0
     Record(17, PushTransition, 64, 8),                  // 1
     Record(23, CoverTransition, 1, 8),                  // 2
@@ -71,6 +74,75 @@ EffectRecord g_transitions[kTransitionCount] = {
     Record(3, nullptr, 0, 0),                           // 58: the random entry
 };
 
+const char* const kTransitionNames[] = {
+    "push-strips",           // 0
+    "push-bands",            // 1
+    "cover-strips",          // 2
+    "cover-bands",           // 3
+    "wipe-strips",           // 4
+    "wipe-bands",            // 5
+    "burn",                  // 6
+    "quad-page-roll",        // 7
+    "quad-page-curl",        // 8
+    "clock",                 // 9
+    "fine-shatter",          // 10
+    "shatter-4",             // 11
+    "shatter-8",             // 12
+    "shatter-20",            // 13
+    "whiteout",              // 14
+    "random-blocks-4",       // 15
+    "random-blocks-8",       // 16
+    "random-blocks-20",      // 17
+    "doors",                 // 18
+    "stretch-from-top",      // 19
+    "stretch-from-bottom",   // 20
+    "stretch-from-left",     // 21
+    "stretch-from-right",    // 22
+    "cross-fade",            // 23
+    "cut",                   // 24
+    "page-roll",             // 25
+    "corner-fold",           // 26
+    "page-curl",             // 27
+    "pinwheel",              // 28
+    "push-up",               // 29
+    "push-down",             // 30
+    "push-left",             // 31
+    "push-right",            // 32
+    "particles",             // 33
+    "blinds-up",             // 34
+    "blinds-down",           // 35
+    "blinds-from-right",     // 36
+    "blinds-from-left",      // 37
+    "cover-from-bottom",     // 38
+    "cover-from-top",        // 39
+    "cover-from-right",      // 40
+    "cover-from-left",       // 41
+    "turn-around-vertical",  // 42
+    "turn-around-horizontal",// 43
+    "pendulum",              // 44
+    "swing-top",             // 45
+    "swing-bottom",          // 46
+    "swing-left",            // 47
+    "swing-right",           // 48
+    "implode",               // 49
+    "implode-explode",       // 50
+    "curved-page",           // 51
+    "curved-page-vertical",  // 52
+    "scallop-rise",          // 53
+    "wipe-up",               // 54
+    "wipe-down",             // 55
+    "wipe-left",             // 56
+    "wipe-right",            // 57
+    "random",                // 58
+};
+
+static_assert(std::size(kTransitions) == kTransitionCount);
+static_assert(std::size(kTransitionNames) == kTransitionCount);
+
 }  // namespace
 
-EffectRecord* TransitionTable() { return g_transitions; }
+const EffectRecord* TransitionRecords() { return kTransitions; }
+
+const char* TransitionName(int position) {
+  return position >= 0 && position < kTransitionCount ? kTransitionNames[position] : nullptr;
+}

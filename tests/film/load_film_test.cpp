@@ -9,7 +9,10 @@
 #include "film/record_layout.h"
 #include "platform/message_pump.h"
 #include "platform/structured_storage.h"
-#include "tests/film/film_test_files.h"
+#include "tests/support/run_command.h"
+#include "tests/support/scratch_dir.h"
+
+using namespace test_support;
 
 namespace {
 

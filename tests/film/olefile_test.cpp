@@ -8,7 +8,10 @@
 #include "film/film_records.h"
 #include "film/film_writer.h"
 #include "film/record_layout.h"
-#include "tests/film/film_test_files.h"
+#include "tests/support/run_command.h"
+#include "tests/support/scratch_dir.h"
+
+using namespace test_support;
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "tests/transitions/transition_harness.h"
-#include "transitions/effect_random.h"
+#include "effects/effect_random.h"
 #include "platform/cpu_features.h"
 #include "transitions/routines/pixels_burn_front.h"
 #include "transitions/routines/pixels_particle_landings.h"

@@ -6,7 +6,7 @@
 #include <functional>
 #include <vector>
 
-#include "transitions/effect_routine.h"
+#include "transitions/transition_call_block.h"
 
 struct Bgr {
   uint8_t b, g, r;

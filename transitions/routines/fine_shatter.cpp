@@ -6,7 +6,7 @@
 #include <memory>
 #include <new>
 
-#include "transitions/effect_random.h"
+#include "effects/effect_random.h"
 #include "transitions/routines/pixels_shatter_fall.h"
 #include "transitions/routines/pixels_shatter_landings.h"
 #include "transitions/routines/pixels_stage.h"

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "transitions/effect_routine.h"
+#include "transitions/transition_call_block.h"
 #include "transitions/routines/page_cylinder_tables.h"
 
 // A rectangle of the stage in its own coordinates: column 0 at its left, row 0 at its bottom.

@@ -7,7 +7,7 @@
 #include <memory>
 #include <new>
 
-#include "transitions/effect_random.h"
+#include "effects/effect_random.h"
 #include "transitions/routines/pixels_particle_landings.h"
 #include "transitions/routines/pixels_stage.h"
 #include "transitions/transition_routines.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "transitions/effect_routine.h"
+#include "transitions/transition_call_block.h"
 
 namespace perspective {
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "transitions/effect_random.h"
+#include "effects/effect_random.h"
 
 class DrawBelow {
  public:

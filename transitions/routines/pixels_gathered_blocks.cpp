@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "transitions/routines/pixels_draw_below.h"
-#include "transitions/effect_random.h"
+#include "effects/effect_random.h"
 #include "transitions/routines/pixels_rect_copy.h"
 
 namespace {

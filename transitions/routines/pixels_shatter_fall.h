@@ -7,7 +7,7 @@
 #include <memory>
 #include <new>
 
-#include "transitions/effect_random.h"
+#include "effects/effect_random.h"
 
 class ShatterFall {
  public:

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "transitions/effect_random.h"
+#include "effects/effect_random.h"
 #include "transitions/routines/pixels_block_side.h"
 #include "transitions/routines/pixels_rect_copy.h"
 #include "transitions/routines/pixels_shatter_fall.h"

@@ -11,7 +11,7 @@
 
 #include <unistd.h>
 
-#include "test_jpeg.h"
+#include "tests/support/test_jpeg.h"
 
 namespace {
 

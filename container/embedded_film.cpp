@@ -1,4 +1,4 @@
-#include "app/embedded_film.h"
+#include "container/embedded_film.h"
 
 #include <climits>
 

@@ -1,4 +1,4 @@
-#include "transitions/stage_canvas.h"
+#include "stage/stage_canvas.h"
 
 #include <cstring>
 
@@ -143,7 +143,7 @@ int StageCanvas::BeginTransition(int t) {
   // Without buffers the routines would get null pixels: no bracket at all then.
   if (t < 0 || t >= kTransitionCount || m_pFramePixels == nullptr) return 0;
   EffectCallBlock block = Block(0, 100);
-  CallTransition(t, EFFECT_BEGIN, &block);
+  m_Catalogue.CallTransition(t, EFFECT_BEGIN, &block);
   return 1;
 }
 
@@ -154,14 +154,14 @@ void StageCanvas::TransitionFrame(int t, platform::DeviceContext& dc, int i, int
     std::memcpy(m_pFramePixels, m_pNewPixels, m_pFrameBuffer->SizeBytes());
   } else {
     EffectCallBlock block = Block(i, n);
-    CallTransition(t, EFFECT_FRAME, &block);
+    m_Catalogue.CallTransition(t, EFFECT_FRAME, &block);
   }
   Present(dc, StageX(), StageY(), PresentSource::kFrameBuffer);
 }
 
 int StageCanvas::EndTransition(int t) {
   if (t < 0 || t >= kTransitionCount) return 0;
-  CallTransition(t, EFFECT_END, nullptr);
+  m_Catalogue.CallTransition(t, EFFECT_END, nullptr);
   return 1;
 }
 

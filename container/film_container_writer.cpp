@@ -1,4 +1,4 @@
-#include "app/film_container_writer.h"
+#include "container/film_container_writer.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -8,7 +8,7 @@
 #include <random>
 #include <system_error>
 
-#include "app/embedded_film.h"
+#include "container/embedded_film.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "app/media_offsets.h"
+#include "container/media_offsets.h"
 
 #include <cstdint>
 

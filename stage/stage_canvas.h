@@ -10,7 +10,7 @@
 #include "platform/bitmap_info.h"
 #include "platform/device_context.h"
 #include "platform/surface.h"
-#include "transitions/effects.h"
+#include "stage/effect_catalogue.h"
 
 class PictureSource;
 

@@ -6,9 +6,9 @@
 #include <set>
 
 #include "captions/caption_effect_routines.h"
-#include "recording_routine.h"
-#include "transitions/effect_random.h"
-#include "transitions/effects.h"
+#include "tests/stage/recording_routine.h"
+#include "effects/effect_random.h"
+#include "stage/effect_catalogue.h"
 #include "transitions/transition_routines.h"
 
 namespace {
@@ -29,24 +29,13 @@ int ReferenceDraw(uint32_t& state) {
 
 class EffectTables : public ::testing::Test {
  protected:
-  void SetUp() override {
-    m_savedRandom = TransitionTable()[kRandomTransition];
-    m_savedCaptionRandom = CaptionEffectTable()[kRandomCaptionEffect];
-  }
-  void TearDown() override {
-    TransitionTable()[kRandomTransition] = m_savedRandom;
-    CaptionEffectTable()[kRandomCaptionEffect] = m_savedCaptionRandom;
-    for (int i = 0; i < kTransitionCount; ++i) TransitionTable()[i].active = 0;
-    for (int i = 0; i < kCaptionEffectCount; ++i) CaptionEffectTable()[i].active = 0;
-  }
-  EffectRecord m_savedRandom;
-  CaptionEffectRecord m_savedCaptionRandom;
+  EffectCatalogue m_catalogue;
 };
 
 TEST_F(EffectTables, EveryEffectRecordHasARoutineAndAKnownDirection) {
   std::set<int> ids;
   for (int i = 0; i < kRandomTransition; ++i) {
-    const EffectRecord& r = TransitionTable()[i];
+    const EffectRecord& r = m_catalogue.Transition(i);
     EXPECT_NE(r.routine, nullptr) << i;
     EXPECT_TRUE(r.direction == 0 || r.direction == 1 || r.direction == 4 || r.direction == 16 ||
                 r.direction == 64) << i;
@@ -56,27 +45,26 @@ TEST_F(EffectTables, EveryEffectRecordHasARoutineAndAKnownDirection) {
     ids.insert(r.id);
   }
   EXPECT_EQ(ids.size(), 58u) << "ids are unique";
-  EXPECT_EQ(TransitionTable()[kRandomTransition].id, 3);
-  for (int i = 0; i < kRandomCaptionEffect; ++i) EXPECT_NE(CaptionEffectTable()[i].routine, nullptr);
-  EXPECT_EQ(CaptionEffectTable()[kRandomCaptionEffect].id, 3);
+  EXPECT_EQ(m_catalogue.Transition(kRandomTransition).id, 3);
+  for (int i = 0; i < kRandomCaptionEffect; ++i) EXPECT_NE(m_catalogue.CaptionEffect(i).routine, nullptr);
+  EXPECT_EQ(m_catalogue.CaptionEffect(kRandomCaptionEffect).id, 3);
   // The sample film's cross-fade, and the cut that tests lean on.
-  EXPECT_EQ(TransitionTable()[23].routine, &CrossFadeTransition);
-  EXPECT_EQ(TransitionTable()[23].id, 38);
-  EXPECT_EQ(TransitionTable()[24].routine, &CutTransition);
+  EXPECT_EQ(m_catalogue.Transition(23).routine, &CrossFadeTransition);
+  EXPECT_EQ(m_catalogue.Transition(23).id, 38);
+  EXPECT_EQ(m_catalogue.Transition(24).routine, &CutTransition);
 }
 
 TEST_F(EffectTables, UnseededGeneratorMakesTheRandomEntriesCopiesOfPositions0And14) {
   EffectSeed(1);
-  TransitionTable()[3].active = 1;
-  EffectCatalogue catalogue;
-  catalogue.ChooseRandomEffects();
-  EXPECT_EQ(TransitionTable()[3].active, 0u);
-  const EffectRecord& entry = TransitionTable()[kRandomTransition];
+  m_catalogue.Transition(3).active = 1;
+  m_catalogue.ChooseRandomEffects();
+  EXPECT_EQ(m_catalogue.Transition(3).active, 0u);
+  const EffectRecord& entry = m_catalogue.Transition(kRandomTransition);
   EXPECT_EQ(entry.routine, &PushTransition);
   EXPECT_EQ(entry.direction, 1);
   EXPECT_EQ(entry.parameter, 8);
   EXPECT_EQ(entry.id, 3);
-  const CaptionEffectRecord& caption = CaptionEffectTable()[kRandomCaptionEffect];
+  const CaptionEffectRecord& caption = m_catalogue.CaptionEffect(kRandomCaptionEffect);
   EXPECT_EQ(caption.routine, &FlyInCaption);
   EXPECT_EQ(caption.direction, 4);
   EXPECT_EQ(caption.parameter, 1);
@@ -91,20 +79,19 @@ TEST_F(EffectTables, UnseededGeneratorMakesTheRandomEntriesCopiesOfPositions0And
 TEST_F(EffectTables, TheLargestDrawPicksTheLastEffectNeverTheRandomEntry) {
   // A draw is 32767 when bits 16 to 30 of the new state are all set.
   EffectSeed(StateBefore(0x7fff1234u));
-  EffectCatalogue catalogue;
-  catalogue.ChooseRandomEffects();
-  EXPECT_EQ(TransitionTable()[kRandomTransition].routine, &WipeTransition);
-  EXPECT_EQ(TransitionTable()[kRandomTransition].direction, 64);
-  EXPECT_EQ(TransitionTable()[kRandomTransition].parameter, 1);
+  m_catalogue.ChooseRandomEffects();
+  EXPECT_EQ(m_catalogue.Transition(kRandomTransition).routine, &WipeTransition);
+  EXPECT_EQ(m_catalogue.Transition(kRandomTransition).direction, 64);
+  EXPECT_EQ(m_catalogue.Transition(kRandomTransition).parameter, 1);
 
   EffectSeed(StateBefore(StateBefore(0x7fffabcdu)));
-  catalogue.ChooseRandomEffects();
-  EXPECT_EQ(CaptionEffectTable()[kRandomCaptionEffect].routine, &WipeCaption);
-  EXPECT_EQ(CaptionEffectTable()[kRandomCaptionEffect].direction, 64);
+  m_catalogue.ChooseRandomEffects();
+  EXPECT_EQ(m_catalogue.CaptionEffect(kRandomCaptionEffect).routine, &WipeCaption);
+  EXPECT_EQ(m_catalogue.CaptionEffect(kRandomCaptionEffect).direction, 64);
 }
 
 TEST_F(EffectTables, BeginAndEndAreRefusedOutsideTheirBracketFramesAreNot) {
-  RecordingRoutine recorder(5);  // wipe in bands: direction 64, parameter 8
+  RecordingRoutine recorder(m_catalogue, 5);  // wipe in bands: direction 64, parameter 8
   uint8_t pixels[4 * 2 * 3];
   EffectCallBlock args;
   args.size = 0;
@@ -116,13 +103,13 @@ TEST_F(EffectTables, BeginAndEndAreRefusedOutsideTheirBracketFramesAreNot) {
   args.direction = 999;
   args.parameter = 999;
 
-  EXPECT_EQ(CallTransition(5, EFFECT_END, nullptr), 0);
-  EXPECT_EQ(CallTransition(5, EFFECT_BEGIN, &args), 7);
-  EXPECT_EQ(CallTransition(5, EFFECT_BEGIN, &args), 0);
-  EXPECT_EQ(CallTransition(5, EFFECT_FRAME, &args), 7);
-  EXPECT_EQ(CallTransition(5, EFFECT_END, nullptr), 7);
-  EXPECT_EQ(CallTransition(5, EFFECT_END, nullptr), 0);
-  EXPECT_EQ(CallTransition(5, EFFECT_FRAME, &args), 7);  // frames are not checked
+  EXPECT_EQ(m_catalogue.CallTransition(5, EFFECT_END, nullptr), 0);
+  EXPECT_EQ(m_catalogue.CallTransition(5, EFFECT_BEGIN, &args), 7);
+  EXPECT_EQ(m_catalogue.CallTransition(5, EFFECT_BEGIN, &args), 0);
+  EXPECT_EQ(m_catalogue.CallTransition(5, EFFECT_FRAME, &args), 7);
+  EXPECT_EQ(m_catalogue.CallTransition(5, EFFECT_END, nullptr), 7);
+  EXPECT_EQ(m_catalogue.CallTransition(5, EFFECT_END, nullptr), 0);
+  EXPECT_EQ(m_catalogue.CallTransition(5, EFFECT_FRAME, &args), 7);  // frames are not checked
 
   const auto& calls = RecordingRoutine::Calls();
   ASSERT_EQ(calls.size(), 4u);
@@ -144,16 +131,16 @@ TEST_F(EffectTables, NumbersOutsideTheTablesAndUnfilledEntriesCallNothing) {
   EffectCallBlock args;
   for (int t : {-1, kTransitionCount, 1 << 30})
     for (uint32_t phase : {EFFECT_BEGIN, EFFECT_FRAME, EFFECT_END})
-      EXPECT_EQ(CallTransition(t, phase, &args), 0);
+      EXPECT_EQ(m_catalogue.CallTransition(t, phase, &args), 0);
   for (int e : {-5, kCaptionEffectCount})
-    EXPECT_EQ(CallCaptionEffect(e, EFFECT_BEGIN, nullptr), 0);
-  TransitionTable()[kRandomTransition].routine = nullptr;
-  EXPECT_EQ(CallTransition(kRandomTransition, EFFECT_FRAME, &args), 0);
+    EXPECT_EQ(m_catalogue.CallCaptionEffect(e, EFFECT_BEGIN, nullptr), 0);
+  m_catalogue.Transition(kRandomTransition).routine = nullptr;
+  EXPECT_EQ(m_catalogue.CallTransition(kRandomTransition, EFFECT_FRAME, &args), 0);
 }
 
 TEST_F(EffectTables, EndOfTheRandomEntryChoosesItsNextEffect) {
-  RecordingRoutine recorder(40);
-  TransitionTable()[kRandomTransition].routine = &RecordingRoutine::Routine;
+  RecordingRoutine recorder(m_catalogue, 40);
+  m_catalogue.Transition(kRandomTransition).routine = &RecordingRoutine::Routine;
   uint8_t pixels[3 * 4];
   EffectCallBlock args;
   args.framePixels = pixels;
@@ -164,17 +151,17 @@ TEST_F(EffectTables, EndOfTheRandomEntryChoosesItsNextEffect) {
     EffectSeed(seed);
     uint32_t reference = seed;
     int k = ReferenceDraw(reference) * 57 / 32767;
-    CallTransition(kRandomTransition, EFFECT_BEGIN, &args);
-    CallTransition(kRandomTransition, EFFECT_FRAME, &args);
+    m_catalogue.CallTransition(kRandomTransition, EFFECT_BEGIN, &args);
+    m_catalogue.CallTransition(kRandomTransition, EFFECT_FRAME, &args);
     // Neither Begin nor a frame moves the entry on.
-    EXPECT_EQ(TransitionTable()[kRandomTransition].routine, &RecordingRoutine::Routine);
-    CallTransition(kRandomTransition, EFFECT_END, nullptr);
-    const EffectRecord& entry = TransitionTable()[kRandomTransition];
-    EXPECT_EQ(entry.routine, TransitionTable()[k].routine) << seed;
-    EXPECT_EQ(entry.direction, TransitionTable()[k].direction);
-    EXPECT_EQ(entry.parameter, TransitionTable()[k].parameter);
+    EXPECT_EQ(m_catalogue.Transition(kRandomTransition).routine, &RecordingRoutine::Routine);
+    m_catalogue.CallTransition(kRandomTransition, EFFECT_END, nullptr);
+    const EffectRecord& entry = m_catalogue.Transition(kRandomTransition);
+    EXPECT_EQ(entry.routine, m_catalogue.Transition(k).routine) << seed;
+    EXPECT_EQ(entry.direction, m_catalogue.Transition(k).direction);
+    EXPECT_EQ(entry.parameter, m_catalogue.Transition(k).parameter);
     EXPECT_EQ(entry.id, 3);
-    TransitionTable()[kRandomTransition].routine = &RecordingRoutine::Routine;
+    m_catalogue.Transition(kRandomTransition).routine = &RecordingRoutine::Routine;
   }
   EXPECT_EQ(RecordingRoutine::Count(EFFECT_END), 3);
 }
@@ -183,18 +170,18 @@ TEST_F(EffectTables, CaptionDispatcherBracketsAndRefillsLikeTheTransitionOne) {
   CaptionCallBlock args;
   args.step = 5;
   args.stepCount = 32;
-  EXPECT_EQ(CallCaptionEffect(3, EFFECT_BEGIN, &args), 0);  // placeholder routines return 0
-  EXPECT_EQ(CaptionEffectTable()[3].active, 1u);
-  CallCaptionEffect(3, EFFECT_END, nullptr);
-  EXPECT_EQ(CaptionEffectTable()[3].active, 0u);
+  EXPECT_EQ(m_catalogue.CallCaptionEffect(3, EFFECT_BEGIN, &args), 0);  // placeholder routines return 0
+  EXPECT_EQ(m_catalogue.CaptionEffect(3).active, 1u);
+  m_catalogue.CallCaptionEffect(3, EFFECT_END, nullptr);
+  EXPECT_EQ(m_catalogue.CaptionEffect(3).active, 0u);
 
   EffectSeed(99);
   uint32_t reference = 99;
   int k = ReferenceDraw(reference) * 26 / 32767;
-  CallCaptionEffect(kRandomCaptionEffect, EFFECT_BEGIN, &args);
-  CallCaptionEffect(kRandomCaptionEffect, EFFECT_END, nullptr);
-  EXPECT_EQ(CaptionEffectTable()[kRandomCaptionEffect].routine, CaptionEffectTable()[k].routine);
-  EXPECT_EQ(CaptionEffectTable()[kRandomCaptionEffect].direction, CaptionEffectTable()[k].direction);
+  m_catalogue.CallCaptionEffect(kRandomCaptionEffect, EFFECT_BEGIN, &args);
+  m_catalogue.CallCaptionEffect(kRandomCaptionEffect, EFFECT_END, nullptr);
+  EXPECT_EQ(m_catalogue.CaptionEffect(kRandomCaptionEffect).routine, m_catalogue.CaptionEffect(k).routine);
+  EXPECT_EQ(m_catalogue.CaptionEffect(kRandomCaptionEffect).direction, m_catalogue.CaptionEffect(k).direction);
 }
 
 TEST(EffectCatalogueListing, CountsCursorsAndInfo) {

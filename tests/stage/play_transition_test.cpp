@@ -11,14 +11,15 @@
 
 #include <unistd.h>
 
+#include "film/film_item.h"
 #include "image/picture_source.h"
 #include "platform/blit.h"
 #include "platform/key_state.h"
-#include "recording_routine.h"
-#include "test_jpeg.h"
-#include "transitions/effect_random.h"
-#include "transitions/play_transition.h"
-#include "transitions/stage_canvas.h"
+#include "tests/stage/recording_routine.h"
+#include "tests/support/test_jpeg.h"
+#include "effects/effect_random.h"
+#include "stage/play_transition.h"
+#include "stage/stage_canvas.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ class PlayTransitionTest : public ::testing::Test {
   }
   static void TearDownTestSuite() { fs::remove_all(s_dir); }
 
-  PlayTransitionTest() : m_window(8, 6), m_dc(&m_window), m_canvas(8, 6, 8, 6), m_recorder(24) {}
+  PlayTransitionTest() : m_window(8, 6), m_dc(&m_window), m_canvas(8, 6, 8, 6), m_recorder(m_canvas.Catalogue(), 24) {}
 
   void SetUp() override {
     if (s_red.empty() || s_blue.empty()) GTEST_SKIP() << "cjpeg is not installed";
@@ -74,7 +75,7 @@ class PlayTransitionTest : public ::testing::Test {
     return picture;
   }
 
-  int Play(const PictureSource* leaving, int t, int n, int kind, int mode = kAdvanceTimed) {
+  int Play(const PictureSource* leaving, int t, int n, int kind, int mode = ADVANCE_TIMED) {
     return PlayTransition(&m_canvas, m_dc, leaving, m_coming.get(), t, n, kind, mode);
   }
 
@@ -88,7 +89,7 @@ class PlayTransitionTest : public ::testing::Test {
 };
 
 TEST_F(PlayTransitionTest, AfterAPictureTheStageAsShownLeavesAndEveryFrameRuns) {
-  EXPECT_EQ(Play(m_leaving.get(), 24, 8, kItemPicture), 1);
+  EXPECT_EQ(Play(m_leaving.get(), 24, 8, KIND_PICTURE), 1);
   EXPECT_TRUE(Filled(*m_canvas.OldBuffer(), 255));  // the presentation bitmap, not the leaving picture
   EXPECT_TRUE(Near(*m_canvas.NewBuffer(), 250, 0, 0));
   EXPECT_EQ(RecordingRoutine::Frames(), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8}));
@@ -105,9 +106,9 @@ TEST_F(PlayTransitionTest, AfterAVideoOrPresentationWithoutPictureTheNewPictureC
     int kind;
     bool withLeaving;
   };
-  for (Case c : {Case{kItemVideo, false}, Case{kItemPresentation, false},
-                 Case{kItemPresentation, true}}) {
-    RecordingRoutine recorder(24);
+  for (Case c : {Case{KIND_VIDEO, false}, Case{KIND_PRESENTATION, false},
+                 Case{KIND_PRESENTATION, true}}) {
+    RecordingRoutine recorder(m_canvas.Catalogue(), 24);
     EXPECT_EQ(Play(c.withLeaving ? m_leaving.get() : nullptr, 24, 8, c.kind), 1);
     EXPECT_EQ(RecordingRoutine::Frames(), std::vector<int>{8});
     EXPECT_EQ(RecordingRoutine::Count(EFFECT_BEGIN), 1);
@@ -117,7 +118,7 @@ TEST_F(PlayTransitionTest, AfterAVideoOrPresentationWithoutPictureTheNewPictureC
 }
 
 TEST_F(PlayTransitionTest, AfterAVideoWithALeavingPictureBothPicturesAreRendered) {
-  EXPECT_EQ(Play(m_leaving.get(), 24, 4, kItemVideo), 1);
+  EXPECT_EQ(Play(m_leaving.get(), 24, 4, KIND_VIDEO), 1);
   EXPECT_TRUE(Near(*m_canvas.OldBuffer(), 0, 0, 250));
   EXPECT_TRUE(Near(*m_canvas.NewBuffer(), 250, 0, 0));
   EXPECT_EQ(RecordingRoutine::Frames().size(), 5u);
@@ -132,19 +133,19 @@ TEST_F(PlayTransitionTest, AnUnknownLeavingKindKeepsTheBuffersAsTheyAre) {
 }
 
 TEST_F(PlayTransitionTest, WithoutAComingPictureNothingHappens) {
-  EXPECT_EQ(PlayTransition(&m_canvas, m_dc, m_leaving.get(), nullptr, 24, 8, kItemPicture,
-                           kAdvanceTimed), 0);
+  EXPECT_EQ(PlayTransition(&m_canvas, m_dc, m_leaving.get(), nullptr, 24, 8, KIND_PICTURE,
+                           ADVANCE_TIMED), 0);
   EXPECT_TRUE(RecordingRoutine::Calls().empty());
   EXPECT_TRUE(Filled(m_window, 0));
 }
 
 TEST_F(PlayTransitionTest, EscapeDuringFrame3Of8EndsAfterThatFrame) {
   m_recorder.PressKeyDuringFrame(platform::kKeyEscape, 3);
-  EXPECT_EQ(Play(nullptr, 24, 8, kItemPicture), 0);
+  EXPECT_EQ(Play(nullptr, 24, 8, KIND_PICTURE), 0);
   EXPECT_EQ(RecordingRoutine::Frames(), (std::vector<int>{0, 1, 2, 3}));
   EXPECT_EQ(RecordingRoutine::Calls().back().phase, uint32_t(EFFECT_END));
   EXPECT_TRUE(Filled(m_window, 4));  // frame 3 was shown
-  EXPECT_EQ(TransitionTable()[24].active, 0u);
+  EXPECT_EQ(m_canvas.Catalogue().Transition(24).active, 0u);
 }
 
 TEST_F(PlayTransitionTest, PageKeysInterruptOnlyInManualMode) {
@@ -152,14 +153,14 @@ TEST_F(PlayTransitionTest, PageKeysInterruptOnlyInManualMode) {
     int key, mode, result;
     size_t frames;
   };
-  for (Case c : {Case{platform::kKeyPageDown, kAdvanceTimed, 1, 9},
-                 Case{platform::kKeyPageUp, kAdvanceTimed, 1, 9},
-                 Case{platform::kKeyPageDown, kAdvanceManual, 0, 6},
-                 Case{platform::kKeyPageUp, kAdvanceManual, 0, 6},
-                 Case{platform::kKeyEscape, kAdvanceManual, 0, 6}}) {
-    RecordingRoutine recorder(24);
+  for (Case c : {Case{platform::kKeyPageDown, ADVANCE_TIMED, 1, 9},
+                 Case{platform::kKeyPageUp, ADVANCE_TIMED, 1, 9},
+                 Case{platform::kKeyPageDown, ADVANCE_MANUAL, 0, 6},
+                 Case{platform::kKeyPageUp, ADVANCE_MANUAL, 0, 6},
+                 Case{platform::kKeyEscape, ADVANCE_MANUAL, 0, 6}}) {
+    RecordingRoutine recorder(m_canvas.Catalogue(), 24);
     recorder.PressKeyDuringFrame(c.key, 5);
-    EXPECT_EQ(Play(nullptr, 24, 8, kItemPicture, c.mode), c.result) << c.key << " " << c.mode;
+    EXPECT_EQ(Play(nullptr, 24, 8, KIND_PICTURE, c.mode), c.result) << c.key << " " << c.mode;
     EXPECT_EQ(RecordingRoutine::Frames().size(), c.frames);
     platform::GetAsyncKeyState(c.key);
   }
@@ -170,9 +171,9 @@ TEST_F(PlayTransitionTest, NoFramesOrNoEffectShowsTheComingPictureAtOnce) {
     int t, n;
   };
   for (Case c : {Case{24, 0}, Case{24, -1}, Case{24, -100}, Case{59, 8}, Case{-7, 8}}) {
-    RecordingRoutine recorder(24);
+    RecordingRoutine recorder(m_canvas.Catalogue(), 24);
     std::memset(m_window.Bits(), 0, m_window.SizeBytes());
-    EXPECT_EQ(Play(nullptr, c.t, c.n, kItemPicture), 1);
+    EXPECT_EQ(Play(nullptr, c.t, c.n, KIND_PICTURE), 1);
     EXPECT_TRUE(RecordingRoutine::Frames().empty());
     // The bracket still holds for a real effect.
     int bracket = (c.t == 24) ? 1 : 0;
@@ -184,17 +185,17 @@ TEST_F(PlayTransitionTest, NoFramesOrNoEffectShowsTheComingPictureAtOnce) {
 }
 
 TEST_F(PlayTransitionTest, TheRandomEntryShowsTheEffectChosenWhenItsLastShowingEnded) {
-  EffectRecord saved = TransitionTable()[kRandomTransition];
-  TransitionTable()[kRandomTransition].routine = &RecordingRoutine::Routine;
+  EffectRecord saved = m_canvas.Catalogue().Transition(kRandomTransition);
+  m_canvas.Catalogue().Transition(kRandomTransition).routine = &RecordingRoutine::Routine;
   EffectSeed(1);  // the refill draws 41: a copy of position 0
-  EXPECT_EQ(Play(nullptr, kRandomTransition, 3, kItemPicture), 1);
+  EXPECT_EQ(Play(nullptr, kRandomTransition, 3, KIND_PICTURE), 1);
   EXPECT_EQ(RecordingRoutine::Frames().size(), 4u);
   // Its End chose the next effect, which the second showing plays.
-  EffectRoutine next = TransitionTable()[kRandomTransition].routine;
-  EXPECT_EQ(next, TransitionTable()[0].routine);
-  EXPECT_EQ(Play(nullptr, kRandomTransition, 3, kItemPicture), 1);
+  EffectRoutine next = m_canvas.Catalogue().Transition(kRandomTransition).routine;
+  EXPECT_EQ(next, m_canvas.Catalogue().Transition(0).routine);
+  EXPECT_EQ(Play(nullptr, kRandomTransition, 3, KIND_PICTURE), 1);
   EXPECT_EQ(RecordingRoutine::Frames().size(), 4u);
-  TransitionTable()[kRandomTransition] = saved;
+  m_canvas.Catalogue().Transition(kRandomTransition) = saved;
 }
 
 }  // namespace

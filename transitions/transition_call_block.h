@@ -1,14 +1,10 @@
 #pragma once
-// What every effect routine sees: its phase and its call block. Routines are plain functions
-// reached through the effect tables (transitions/effects.h).
+// What every transition routine sees: its phase and its call block. Routines are plain
+// functions reached through the transition table.
 
 #include <cstdint>
 
-enum EffectPhase : uint32_t {
-  EFFECT_BEGIN = 0,
-  EFFECT_END = 1,
-  EFFECT_FRAME = 3,
-};
+#include "effects/effect_phase.h"
 
 // The block a transition routine receives. Pixels are 24-bit blue-green-red, bottom-up, rows of
 // exactly width * 3 bytes.

@@ -1,4 +1,4 @@
-#include "transitions/effect_random.h"
+#include "effects/effect_random.h"
 
 #include <chrono>
 

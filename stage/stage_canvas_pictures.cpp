@@ -1,7 +1,7 @@
 // The canvas operations that take pictures: each asks the picture for a packed copy of its pixels.
 #include "image/picture_source.h"
 #include "platform/blit.h"
-#include "transitions/stage_canvas.h"
+#include "stage/stage_canvas.h"
 
 int StageCanvas::RenderPicture(platform::DeviceContext&, const PictureSource& picture,
                                int displayWidth, int displayHeight, platform::Surface* target) {

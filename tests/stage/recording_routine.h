@@ -1,5 +1,5 @@
 #pragma once
-// A transition routine that records its calls, put in place of a table record's routine for the
+// A transition routine that records its calls, put in place of a catalogue record's routine for the
 // length of one test. Each frame fills the frame buffer with the byte i + 1, so a presented frame
 // tells which one it was; it can also press a key during a chosen frame.
 
@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/key_state.h"
-#include "transitions/effects.h"
+#include "stage/effect_catalogue.h"
 
 struct RecordedCall {
   uint32_t phase;
@@ -17,14 +17,15 @@ struct RecordedCall {
 
 class RecordingRoutine {
  public:
-  explicit RecordingRoutine(int position) : m_position(position) {
-    m_saved = TransitionTable()[position];
-    TransitionTable()[position].routine = &Routine;
-    TransitionTable()[position].active = 0;
+  RecordingRoutine(EffectCatalogue& catalogue, int position)
+      : m_catalogue(catalogue), m_position(position) {
+    m_saved = catalogue.Transition(position);
+    catalogue.Transition(position).routine = &Routine;
+    catalogue.Transition(position).active = 0;
     s_calls.clear();
     s_keyFrame = -1;
   }
-  ~RecordingRoutine() { TransitionTable()[m_position] = m_saved; }
+  ~RecordingRoutine() { m_catalogue.Transition(m_position) = m_saved; }
 
   // Presses the key during frame i (as if the user pressed it while that frame was computed).
   void PressKeyDuringFrame(int key, int i) {
@@ -60,6 +61,7 @@ class RecordingRoutine {
   }
 
  private:
+  EffectCatalogue& m_catalogue;
   int m_position;
   EffectRecord m_saved;
   static inline std::vector<RecordedCall> s_calls;

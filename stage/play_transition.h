@@ -7,12 +7,6 @@
 class PictureSource;
 class StageCanvas;
 
-inline constexpr int kItemPicture = 1000;
-inline constexpr int kItemVideo = 1001;
-inline constexpr int kItemPresentation = 1003;
-inline constexpr int kAdvanceTimed = 728;
-inline constexpr int kAdvanceManual = 729;
-
 // 1 when the transition ran to its end or the picture was put up at once; 0 without a coming
 // picture (nothing drawn) or when Escape (in manual mode also Page Up or Page Down) interrupted it.
 int PlayTransition(StageCanvas* canvas, platform::DeviceContext& dc, const PictureSource* leaving,

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "platform/blit.h"
-#include "recording_routine.h"
-#include "transitions/stage_canvas.h"
+#include "tests/stage/recording_routine.h"
+#include "stage/stage_canvas.h"
 
 namespace {
 
@@ -158,7 +158,7 @@ TEST_F(Canvas, UnreadablePictureLeavesTheBufferBlack) {
 }
 
 TEST_F(Canvas, FramesRunThroughTheDispatcherAndArePresentedAtTheStageOrigin) {
-  RecordingRoutine recorder(24);
+  RecordingRoutine recorder(m_canvas.Catalogue(), 24);
   EXPECT_EQ(m_canvas.BeginTransition(24), 1);
   m_canvas.TransitionFrame(24, m_dc, 3, 8);
   EXPECT_EQ(m_canvas.EndTransition(24), 1);
@@ -183,7 +183,7 @@ TEST_F(Canvas, FramesRunThroughTheDispatcherAndArePresentedAtTheStageOrigin) {
 }
 
 TEST_F(Canvas, NoEffectOrNoFramesPutsTheNewPictureUp) {
-  RecordingRoutine recorder(24);
+  RecordingRoutine recorder(m_canvas.Catalogue(), 24);
   struct Case {
     int t, n;
   };
@@ -198,7 +198,7 @@ TEST_F(Canvas, NoEffectOrNoFramesPutsTheNewPictureUp) {
 }
 
 TEST_F(Canvas, AfterReleaseNothingIsDrawnAndNoRoutineRuns) {
-  RecordingRoutine recorder(24);
+  RecordingRoutine recorder(m_canvas.Catalogue(), 24);
   EXPECT_EQ(m_canvas.ReleaseBuffers(), 1);
   EXPECT_EQ(m_canvas.FrameBuffer(), nullptr);
   m_canvas.PresentStage(m_dc);

@@ -3,13 +3,16 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/embedded_film.h"
-#include "app/media_offsets.h"
+#include "container/embedded_film.h"
+#include "container/media_offsets.h"
 #include "film/caption_layout.h"
 #include "film/film_document.h"
-#include "tests/film/film_test_files.h"
-#include "tests/film/test_pictures.h"
+#include "tests/support/run_command.h"
+#include "tests/support/scratch_dir.h"
+#include "tests/tools/test_pictures.h"
 #include "tools/jpeg_frame_header.h"
+
+using namespace test_support;
 
 namespace {
 

@@ -1,7 +1,8 @@
-#include "transitions/play_transition.h"
+#include "stage/play_transition.h"
 
+#include "film/film_item.h"
 #include "platform/key_state.h"
-#include "transitions/stage_canvas.h"
+#include "stage/stage_canvas.h"
 
 namespace {
 
@@ -12,7 +13,7 @@ bool PressedSinceLastQuery(int key) {
 bool UserInterrupts(int advanceMode) {
   // Each query clears its key's pressed bit: a key asked after one that answered keeps its bit.
   return PressedSinceLastQuery(platform::kKeyEscape) ||
-         (advanceMode == kAdvanceManual && (PressedSinceLastQuery(platform::kKeyPageUp) ||
+         (advanceMode == ADVANCE_MANUAL && (PressedSinceLastQuery(platform::kKeyPageUp) ||
                                             PressedSinceLastQuery(platform::kKeyPageDown)));
 }
 
@@ -30,17 +31,17 @@ int PlayTransition(StageCanvas* canvas, platform::DeviceContext& dc, const Pictu
                    const PictureSource* coming, int t, int n, int leavingKind, int advanceMode) {
   if (canvas == nullptr || coming == nullptr) return 0;
   switch (leavingKind) {
-    case kItemPicture:
+    case KIND_PICTURE:
       canvas->PrepareFromScreen(dc, *coming);
       break;
-    case kItemVideo:
+    case KIND_VIDEO:
       if (leaving == nullptr) {
         canvas->PrepareFromScreen(dc, *coming);
         return PutUpAtOnce(*canvas, dc, t, n);
       }
       canvas->PreparePair(dc, *leaving, *coming);
       break;
-    case kItemPresentation:
+    case KIND_PRESENTATION:
       canvas->PrepareFromScreen(dc, *coming);
       return PutUpAtOnce(*canvas, dc, t, n);
     default:

@@ -1,8 +1,9 @@
-#include "transitions/effects.h"
+#include "stage/effect_catalogue.h"
 
+#include <algorithm>
 #include <cstddef>
 
-#include "transitions/effect_random.h"
+#include "effects/effect_random.h"
 
 namespace {
 
@@ -54,10 +55,20 @@ int CopyInfo(const Record& record, EffectInfo* info) {
 
 }  // namespace
 
-void ChooseRandomTransition() { FillRandomEntry(TransitionTable(), kRandomTransition); }
-void ChooseRandomCaptionEffect() { FillRandomEntry(CaptionEffectTable(), kRandomCaptionEffect); }
+EffectCatalogue::EffectCatalogue() {
+  std::copy_n(TransitionRecords(), kTransitionCount, m_aTransitions.begin());
+  std::copy_n(CaptionEffectRecords(), kCaptionEffectCount, m_aCaptionEffects.begin());
+}
 
-int32_t CallTransition(int t, uint32_t phase, const EffectCallBlock* arguments) {
+void EffectCatalogue::ChooseRandomTransition() {
+  FillRandomEntry(m_aTransitions.data(), kRandomTransition);
+}
+
+void EffectCatalogue::ChooseRandomCaptionEffect() {
+  FillRandomEntry(m_aCaptionEffects.data(), kRandomCaptionEffect);
+}
+
+int32_t EffectCatalogue::CallTransition(int t, uint32_t phase, const EffectCallBlock* arguments) {
   EffectCallBlock block;
   if (arguments != nullptr) {
     block.oldPixels = arguments->oldPixels;
@@ -69,10 +80,10 @@ int32_t CallTransition(int t, uint32_t phase, const EffectCallBlock* arguments) 
     block.frames = arguments->frames;
   }
   block.size = 64;
-  return CallEffect(TransitionTable(), kTransitionCount, kRandomTransition, t, phase, block);
+  return CallEffect(m_aTransitions.data(), kTransitionCount, kRandomTransition, t, phase, block);
 }
 
-int32_t CallCaptionEffect(int effect, uint32_t phase, const CaptionCallBlock* arguments) {
+int32_t EffectCatalogue::CallCaptionEffect(int effect, uint32_t phase, const CaptionCallBlock* arguments) {
   CaptionCallBlock block;
   if (arguments != nullptr) {
     block.dc = arguments->dc;
@@ -86,13 +97,13 @@ int32_t CallCaptionEffect(int effect, uint32_t phase, const CaptionCallBlock* ar
     block.stepCount = arguments->stepCount;
   }
   block.size = 64;
-  return CallEffect(CaptionEffectTable(), kCaptionEffectCount, kRandomCaptionEffect, effect, phase,
+  return CallEffect(m_aCaptionEffects.data(), kCaptionEffectCount, kRandomCaptionEffect, effect, phase,
                     block);
 }
 
 void EffectCatalogue::ChooseRandomEffects() {
-  for (int i = 0; i < kTransitionCount; ++i) TransitionTable()[i].active = 0;
-  for (int i = 0; i < kCaptionEffectCount; ++i) CaptionEffectTable()[i].active = 0;
+  for (EffectRecord& record : m_aTransitions) record.active = 0;
+  for (CaptionEffectRecord& record : m_aCaptionEffects) record.active = 0;
   ChooseRandomTransition();
   ChooseRandomCaptionEffect();
 }
@@ -123,8 +134,8 @@ int EffectCatalogue::NextEffect(int type) {
 int EffectCatalogue::GetEffectInfo(int position, int type, EffectInfo* info) const {
   if (info == nullptr || position < 0) return 0;
   if (type == kEffectTypeTransition && position < m_iTransitionCount)
-    return CopyInfo(TransitionTable()[position], info);
+    return CopyInfo(m_aTransitions[position], info);
   if (type == kEffectTypeCaption && position < m_iCaptionCount)
-    return CopyInfo(CaptionEffectTable()[position], info);
+    return CopyInfo(m_aCaptionEffects[position], info);
   return 0;
 }

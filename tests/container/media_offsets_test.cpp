@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/media_offsets.h"
+#include "container/media_offsets.h"
 
 namespace {
 

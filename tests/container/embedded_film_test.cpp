@@ -5,9 +5,12 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/embedded_film.h"
+#include "container/embedded_film.h"
 #include "platform/message_pump.h"
-#include "tests/film/film_test_files.h"
+#include "tests/support/run_command.h"
+#include "tests/support/scratch_dir.h"
+
+using namespace test_support;
 
 namespace {
 
