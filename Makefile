@@ -5,7 +5,7 @@ FUZZ_BUILD ?= build-fuzz
 JOBS       ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build test test-fast test-sanitize demo bench fuzz clean
+.PHONY: all deps configure build test test-fast test-simd test-sanitize demo bench fuzz clean
 
 all: build
 
@@ -18,17 +18,23 @@ configure: deps
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-# The full check: the release build, then the same tests under ASan and UBSan.
-test: test-fast test-sanitize
+# The full check: the release build (at every SIMD level), then the same tests under ASan and
+# UBSan. CI=1 makes a missing outside tool fail its test instead of skipping it.
+test: test-fast test-simd test-sanitize
 
 test-fast: build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
+	cd $(BUILD) && CI=1 ctest --output-on-failure -j $(JOBS) --timeout 600
+
+# The kernels of every lower level give the same bytes as the best one.
+test-simd: build
+	cd $(BUILD) && BRONTAVEL_SIMD=scalar CI=1 ctest --output-on-failure -j $(JOBS) --timeout 600
+	cd $(BUILD) && BRONTAVEL_SIMD=sse2 CI=1 ctest --output-on-failure -j $(JOBS) --timeout 600
 
 test-sanitize: deps
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DBRONTAVEL_WERROR=ON -DBRONTAVEL_SANITIZE=ON \
 	  -DBRONTAVEL_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug $(CMAKE_FLAGS)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
-	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j $(JOBS) --timeout 900
+	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 CI=1 ctest --output-on-failure -j $(JOBS) --timeout 900
 
 demo: build
 	scripts/make-demo $(BUILD)
