@@ -9,13 +9,14 @@
 #include <memory>
 #include <string>
 
-#include <unistd.h>
 
 #include "film/film_item.h"
 #include "image/picture_source.h"
 #include "platform/blit.h"
 #include "platform/key_state.h"
 #include "tests/stage/recording_routine.h"
+#include "tests/support/run_command.h"
+#include "tests/support/scratch_dir.h"
 #include "tests/support/test_jpeg.h"
 #include "effects/effect_random.h"
 #include "stage/play_transition.h"
@@ -47,17 +48,18 @@ bool Near(const platform::Surface& s, uint8_t b, uint8_t g, uint8_t r) {
 class PlayTransitionTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    s_dir = fs::temp_directory_path() / ("brontavel-play-" + std::to_string(::getpid()));
-    fs::create_directories(s_dir);
-    s_red = MakeJpeg(s_dir, "red", 250, 0, 0);
-    s_blue = MakeJpeg(s_dir, "blue", 0, 0, 250);
+    s_dir = std::make_unique<test_support::ScratchDir>();
+    if (!s_dir->ok()) return;
+    s_red = MakeJpeg(s_dir->path(), "red", 250, 0, 0);
+    s_blue = MakeJpeg(s_dir->path(), "blue", 0, 0, 250);
   }
-  static void TearDownTestSuite() { fs::remove_all(s_dir); }
+  static void TearDownTestSuite() { s_dir.reset(); }
 
   PlayTransitionTest() : m_window(8, 6), m_dc(&m_window), m_canvas(8, 6, 8, 6), m_recorder(m_canvas.Catalogue(), 24) {}
 
   void SetUp() override {
-    if (s_red.empty() || s_blue.empty()) GTEST_SKIP() << "cjpeg is not installed";
+    REQUIRE_TOOL("cjpeg");
+    ASSERT_FALSE(s_red.empty() || s_blue.empty()) << "cjpeg could not make the test pictures";
     ASSERT_EQ(m_canvas.CreateBuffers(m_dc), 1);
     m_leaving = Load(s_red);
     m_coming = Load(s_blue);
@@ -79,7 +81,7 @@ class PlayTransitionTest : public ::testing::Test {
     return PlayTransition(&m_canvas, m_dc, leaving, m_coming.get(), t, n, kind, mode);
   }
 
-  static inline fs::path s_dir;
+  static inline std::unique_ptr<test_support::ScratchDir> s_dir;
   static inline std::string s_red, s_blue;
   platform::Surface m_window;
   platform::DeviceContext m_dc;
