@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "image/dib.h"
-#include "image/image_kernels.h"
 #include "image/jpeg_decoder.h"
+#include "platform/cpu_features.h"
 #include "platform/message_box.h"
 
 namespace {
@@ -48,11 +48,13 @@ Outcome Decode(const uint8_t* data, size_t size, bool reference) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   platform::SetMessageBoxHook([](const std::string&, const std::string&) {});
-  SelectKernelLevel(GetBestKernelLevel());
+  // The level of the run (BRONTAVEL_SIMD caps it) against the plain kernels.
+  static const platform::SimdLevel level = platform::GetSimdLevel();
+  platform::PinSimdLevel(level);
   Outcome fast = Decode(data, size, false);
-  SelectKernelLevel(KernelLevel::kScalar);
+  platform::PinSimdLevel(platform::SimdLevel::kScalar);
   Outcome plain = Decode(data, size, true);
-  SelectKernelLevel(GetBestKernelLevel());
+  platform::PinSimdLevel(level);
   if (fast.ok != plain.ok || fast.bitmap != plain.bitmap) {
     std::fprintf(stderr, "fast and plain decodes differ\n");
     std::abort();

@@ -74,9 +74,10 @@ void AssembleRowScalar(const uint8_t* luma, const int16_t* blue, const int16_t* 
   }
 }
 
-void PrepareOffsetsScalar(const uint8_t* cb, const uint8_t* cr, int count, int16_t* blue, int16_t* green,
-                          int16_t* red, std::vector<int>* irregular) {
+int PrepareOffsetsScalar(const uint8_t* cb, const uint8_t* cr, int count, int16_t* blue,
+                         int16_t* green, int16_t* red, int* irregular) {
   const ColourTables& tables = GetColourTables();
+  int found = 0;
   for (int i = 0; i < count; ++i) {
     const int b = cb[i], r = cr[i];
     int16_t offset = tables.green[b * 256 + r];
@@ -85,10 +86,11 @@ void PrepareOffsetsScalar(const uint8_t* cb, const uint8_t* cr, int count, int16
     if (offset == ColourTables::kIrregular) {
       // Any value will do: these pixels are written again one by one.
       offset = 0;
-      irregular->push_back(i);
+      irregular[found++] = i;
     }
     green[i] = offset;
   }
+  return found;
 }
 
 int ColourRowConverter::Prepare(const uint8_t* cb, const uint8_t* cr, int chroma_count) {
@@ -98,17 +100,19 @@ int ColourRowConverter::Prepare(const uint8_t* cb, const uint8_t* cr, int chroma
     m_vBlue.resize(count + 16);
     m_vGreen.resize(count + 16);
     m_vRed.resize(count + 16);
+    m_vIrregular.resize(count + 16);
   }
   m_pCb = cb;
   m_pCr = cr;
-  m_vIrregular.clear();
-  m_pPrepare(cb, cr, chroma_count, m_vBlue.data(), m_vGreen.data(), m_vRed.data(), &m_vIrregular);
+  m_iIrregular = m_pPrepare(cb, cr, chroma_count, m_vBlue.data(), m_vGreen.data(), m_vRed.data(),
+                            m_vIrregular.data());
   return 1;
 }
 
 void ColourRowConverter::Convert(const uint8_t* luma, int h_shift, int width, uint8_t* bgr) const {
   m_pAssemble(luma, m_vBlue.data(), m_vGreen.data(), m_vRed.data(), h_shift, width, bgr);
-  for (int c : m_vIrregular) {
+  for (int k = 0; k < m_iIrregular; ++k) {
+    int c = m_vIrregular[static_cast<std::size_t>(k)];
     int first = c << h_shift;
     int last = first + (1 << h_shift);
     if (last > width) last = width;

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "image/colour_kernels.h"
+
 inline uint8_t ClampToByte(double value) {
   if (value < 0.0) value = 0.0;
   if (value > 255.0) value = 255.0;
@@ -19,38 +21,6 @@ inline void ConvertPixelExact(int y, int cb, int cr, uint8_t* bgr) {
   bgr[1] = ClampToByte(y - 0.34414 * (cb - 128) - 0.71414 * (cr - 128) + 0.5);
   bgr[2] = ClampToByte(y + 1.402 * (cr - 128) + 0.5);
 }
-
-struct ColourTables {
-  int16_t blue[256];
-  int16_t red[256];
-  // Indexed by Cb * 256 + Cr; kIrregular marks pairs whose pixels are recomputed exactly.
-  int16_t green[65536];
-  static constexpr int16_t kIrregular = 0x4000;
-};
-const ColourTables& GetColourTables();
-
-// Writes `width` pixels as blue, green, red from a row of Y and per-pixel offsets taken at
-// chroma column x >> h_shift.
-using AssembleRowFn = void (*)(const uint8_t* luma, const int16_t* blue, const int16_t* green,
-                               const int16_t* red, int h_shift, int width, uint8_t* bgr);
-void AssembleRowScalar(const uint8_t* luma, const int16_t* blue, const int16_t* green,
-                       const int16_t* red, int h_shift, int width, uint8_t* bgr);
-void AssembleRowSse2(const uint8_t* luma, const int16_t* blue, const int16_t* green,
-                     const int16_t* red, int h_shift, int width, uint8_t* bgr);
-void AssembleRowAvx2(const uint8_t* luma, const int16_t* blue, const int16_t* green,
-                     const int16_t* red, int h_shift, int width, uint8_t* bgr);
-
-// Fills the per-chroma-sample offsets of one chroma row and appends, in increasing order, the
-// columns whose pixels must be recomputed exactly. `green` of such a column is left at 0.
-using PrepareOffsetsFn = void (*)(const uint8_t* cb, const uint8_t* cr, int count, int16_t* blue, int16_t* green,
-                                  int16_t* red, std::vector<int>* irregular);
-// From the tables.
-void PrepareOffsetsScalar(const uint8_t* cb, const uint8_t* cr, int count, int16_t* blue, int16_t* green,
-                          int16_t* red, std::vector<int>* irregular);
-// Computes the offsets as exact quotients; only the rare columns where a quotient is whole go
-// through the tables.
-void PrepareOffsetsAvx2(const uint8_t* cb, const uint8_t* cr, int count, int16_t* blue, int16_t* green,
-                        int16_t* red, std::vector<int>* irregular);
 
 // Converts rows that share one chroma row: Prepare once, then Convert each luma row.
 class ColourRowConverter {
@@ -67,5 +37,6 @@ class ColourRowConverter {
   const uint8_t* m_pCb = nullptr;
   const uint8_t* m_pCr = nullptr;
   std::vector<int16_t> m_vBlue, m_vGreen, m_vRed;
-  std::vector<int> m_vIrregular;  // chroma columns to recompute
+  std::vector<int> m_vIrregular;  // chroma columns to recompute: the first m_iIrregular
+  int m_iIrregular = 0;
 };

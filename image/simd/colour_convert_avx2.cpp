@@ -1,6 +1,6 @@
 #include <immintrin.h>
 
-#include "image/colour_convert.h"
+#include "image/colour_kernels.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "image/colour_convert.h"
+#include "image/colour_kernels.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include <immintrin.h>
 
-#include "image/colour_convert.h"
+#include "image/colour_kernels.h"
 
 // The table offsets are floors of exact quotients, with d = value - 128:
 //   blue  floor((1772 dCb + 500) / 1000) = dCb + floor(0.772 dCb + 0.5)
@@ -30,8 +30,9 @@ inline __attribute__((always_inline)) __m256i GreenQuotients(__m256i pairs, __m2
 
 }  // namespace
 
-void PrepareOffsetsAvx2(const uint8_t* cb, const uint8_t* cr, int count, int16_t* blue, int16_t* green,
-                        int16_t* red, std::vector<int>* irregular) {
+int PrepareOffsetsAvx2(const uint8_t* cb, const uint8_t* cr, int count, int16_t* blue,
+                       int16_t* green, int16_t* red, int* irregular) {
+  int found = 0;
   const __m256i bias = _mm256_set1_epi16(128);
   const __m256i zero = _mm256_setzero_si256();
   int i = 0;
@@ -62,15 +63,17 @@ void PrepareOffsetsAvx2(const uint8_t* cb, const uint8_t* cr, int count, int16_t
       // Two mask bits per column; columns in increasing order keep the irregular list sorted.
       int lane = __builtin_ctz(mask) >> 1;
       mask &= ~(3u << (2 * lane));
-      std::size_t before = irregular->size();
-      PrepareOffsetsScalar(cb + i + lane, cr + i + lane, 1, blue + i + lane, green + i + lane, red + i + lane,
-                           irregular);
-      if (irregular->size() > before) irregular->back() = i + lane;
+      if (PrepareOffsetsScalar(cb + i + lane, cr + i + lane, 1, blue + i + lane, green + i + lane,
+                               red + i + lane, irregular + found)) {
+        irregular[found++] = i + lane;
+      }
     }
   }
   if (i < count) {
-    std::size_t first = irregular->size();
-    PrepareOffsetsScalar(cb + i, cr + i, count - i, blue + i, green + i, red + i, irregular);
-    for (std::size_t k = first; k < irregular->size(); ++k) (*irregular)[k] += i;
+    int tail = PrepareOffsetsScalar(cb + i, cr + i, count - i, blue + i, green + i, red + i,
+                                    irregular + found);
+    for (int k = found; k < found + tail; ++k) irregular[k] += i;
+    found += tail;
   }
+  return found;
 }

@@ -9,7 +9,7 @@
 #include "image/bit_reader.h"
 #include "image/colour_convert.h"
 #include "image/dib.h"
-#include "image/image_kernels.h"
+#include "platform/cpu_features.h"
 #include "image/picture_source.h"
 #include "platform/message_box.h"
 #include "tests/image/image_fixtures.h"
@@ -264,8 +264,10 @@ TEST(CDib, HeaderLayoutAndChromaSharing) {
     cb[i] = static_cast<uint8_t>(40 + i * 3);
     cr[i] = static_cast<uint8_t>(200 - i * 5);
   }
-  for (KernelLevel level : {KernelLevel::kScalar, GetBestKernelLevel()}) {
-    SelectKernelLevel(level);
+  const platform::SimdLevel in_use = platform::GetSimdLevel();
+  for (platform::SimdLevel level : {platform::SimdLevel::kScalar, platform::SimdLevel::kSse2,
+                                    platform::SimdLevel::kAvx2}) {
+    platform::PinSimdLevel(level);
     CDib dib;
     ASSERT_EQ(dib.BuildFromPlanes({luma.data(), 104, 16}, {cb.data(), 56, 8}, {cr.data(), 56, 8}, 2, 2, width, height), 1);
     std::vector<uint8_t> image(dib.GetData(), dib.GetData() + dib.GetSize());
@@ -303,7 +305,7 @@ TEST(CDib, HeaderLayoutAndChromaSharing) {
     EXPECT_EQ(surface->Width(), 104);
     EXPECT_EQ(0, std::memcmp(surface->Bits(), image.data() + 54, row_size * height));
   }
-  SelectKernelLevel(GetBestKernelLevel());
+  platform::PinSimdLevel(in_use);
   // Planes that do not reach over the picture are refused instead of read past their end.
   CDib dib;
   EXPECT_EQ(dib.BuildFromPlanes({luma.data(), 104, 16}, {cb.data(), 40, 8}, {cr.data(), 56, 8}, 2, 2, width, height), 0);

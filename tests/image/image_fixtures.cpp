@@ -10,7 +10,7 @@
 #include <random>
 
 #include "image/dib.h"
-#include "image/image_kernels.h"
+#include "platform/cpu_features.h"
 #include "platform/message_box.h"
 
 namespace image_test {
@@ -88,15 +88,6 @@ RgbImage ReadPpm(const std::filesystem::path& path) {
 
 bool Run(const std::string& command) { return std::system((command + " 2>/dev/null").c_str()) == 0; }
 
-std::filesystem::path EncodeWithCjpeg(const std::filesystem::path& dir, const RgbImage& image,
-                                      const std::string& options, const std::string& name) {
-  std::filesystem::path ppm = dir / (name + ".ppm");
-  std::filesystem::path jpeg = dir / (name + ".jpg");
-  WritePpm(ppm, image);
-  if (!Run("cjpeg " + options + " -outfile '" + jpeg.string() + "' '" + ppm.string() + "'")) return {};
-  return jpeg;
-}
-
 std::filesystem::path EncodeWithFfmpeg(const std::filesystem::path& dir, const RgbImage& image,
                                        const std::string& pix_fmt, int qscale, const std::string& name) {
   std::filesystem::path ppm = dir / (name + ".ppm");
@@ -124,8 +115,8 @@ DecodeResult DecodeBytes(const std::vector<uint8_t>& jpeg, bool reference, bool 
   });
   std::FILE* stream = fmemopen(const_cast<uint8_t*>(jpeg.data()), jpeg.size(), "rb");
   if (!stream) return result;
-  KernelLevel best = GetBestKernelLevel();
-  if (reference) SelectKernelLevel(KernelLevel::kScalar);
+  const platform::SimdLevel level = platform::GetSimdLevel();
+  if (reference) platform::PinSimdLevel(platform::SimdLevel::kScalar);
   {
     JpegDecoder decoder(stream);
     decoder.SetReferenceMode(reference);
@@ -143,7 +134,7 @@ DecodeResult DecodeBytes(const std::vector<uint8_t>& jpeg, bool reference, bool 
       if (result.ok) result.bitmap.assign(dib.GetData(), dib.GetData() + dib.GetSize());
     }
   }
-  if (reference) SelectKernelLevel(best);
+  if (reference) platform::PinSimdLevel(level);
   std::fclose(stream);
   platform::SetMessageBoxHook(nullptr);
   return result;

@@ -1,6 +1,7 @@
 #pragma once
-// Pictures for the image tests, made at run time by encoders that no one here wrote (cjpeg,
-// FFmpeg's MJPEG encoder) from generated images, and ways to look at what the decoder made.
+// Pictures for the image tests, made at run time by encoders that no one here wrote (cjpeg
+// through tests/support, FFmpeg's MJPEG encoder) from generated images, and ways to look at
+// what the decoder made.
 
 #include <cstdint>
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "image/jpeg_decoder.h"
+#include "tests/support/test_jpeg.h"
 
 namespace image_test {
 
@@ -46,9 +48,11 @@ void WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& by
 // Runs a shell command; true when it exited with 0.
 bool Run(const std::string& command);
 
-// Encodes `image` with cjpeg and the given options; returns the file, empty path on failure.
-std::filesystem::path EncodeWithCjpeg(const std::filesystem::path& dir, const RgbImage& image,
-                                      const std::string& options, const std::string& name);
+// cjpeg with the given options (the one JPEG maker of tests/support); empty on failure.
+inline std::filesystem::path EncodeWithCjpeg(const std::filesystem::path& dir, const RgbImage& image,
+                                             const std::string& options, const std::string& name) {
+  return test_support::EncodeWithCjpeg(dir, name, image.width, image.height, image.rgb.data(), options);
+}
 // Encodes with FFmpeg's MJPEG encoder in the given pixel format (yuvj420p, yuvj422p, yuvj444p).
 std::filesystem::path EncodeWithFfmpeg(const std::filesystem::path& dir, const RgbImage& image,
                                        const std::string& pix_fmt, int qscale, const std::string& name);

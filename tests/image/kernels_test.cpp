@@ -29,6 +29,8 @@ void RandomBlock(std::mt19937& rng, int16_t* block) {
   }
 }
 
+bool HaveAvx2() { return platform::BestSimdLevel() >= platform::SimdLevel::kAvx2; }
+
 }  // namespace
 
 TEST(IdctKernels, PrescaleAndDcLevels) {
@@ -46,8 +48,8 @@ TEST(IdctKernels, PrescaleAndDcLevels) {
 }
 
 TEST(IdctKernels, SimdMatchesScalarOnRandomBlocks) {
-  ASSERT_TRUE(platform::GetCpuFeatures().sse2);
-  const bool avx2 = platform::GetCpuFeatures().avx2;
+  ASSERT_GE(platform::BestSimdLevel(), platform::SimdLevel::kSse2);
+  const bool avx2 = HaveAvx2();
   const int blocks = image_test::kSanitized ? 100000 : 2000000;
   std::mt19937 rng(12345);
   alignas(32) int16_t a[64], b[64];
@@ -71,7 +73,7 @@ TEST(IdctKernels, SimdMatchesScalarOnRandomBlocks) {
 
 TEST(ColourKernels, EveryTripleMatchesTheDoubleFormulas) {
   std::vector<AssembleRowFn> kernels = {AssembleRowScalar, AssembleRowSse2};
-  if (platform::GetCpuFeatures().avx2) kernels.push_back(AssembleRowAvx2);
+  if (HaveAvx2()) kernels.push_back(AssembleRowAvx2);
   // Under the sanitizers a strided sweep keeps the run short; the release run takes all pairs.
   const int step = image_test::kSanitized ? 7 : 1;
   uint8_t luma[256], cb[256], cr[256];
@@ -109,7 +111,7 @@ TEST(ColourKernels, ChromaReplicationAcrossAndTailColumns) {
                           cr[static_cast<std::size_t>(x >> h_shift)], &expected[static_cast<std::size_t>(3 * x)]);
       }
       for (AssembleRowFn kernel : {AssembleRowScalar, AssembleRowSse2, AssembleRowAvx2}) {
-        if (kernel == AssembleRowAvx2 && !platform::GetCpuFeatures().avx2) continue;
+        if (kernel == AssembleRowAvx2 && !HaveAvx2()) continue;
         ColourRowConverter converter(kernel);
         converter.Prepare(cb.data(), cr.data(), width >> h_shift);
         std::vector<uint8_t> got(static_cast<std::size_t>(width) * 3 + 1, 0xAB);
@@ -123,7 +125,7 @@ TEST(ColourKernels, ChromaReplicationAcrossAndTailColumns) {
 }
 
 TEST(ColourKernels, ComputedOffsetsMatchTheTablesForEveryPair) {
-  if (!platform::GetCpuFeatures().avx2) GTEST_SKIP() << "no AVX2";
+  if (!HaveAvx2()) GTEST_SKIP() << "no AVX2";
   // Every (Cb, Cr) pair once, then shorter rows from odd starts for the tails.
   std::vector<uint8_t> cb(65536), cr(65536);
   for (int key = 0; key < 65536; ++key) {
@@ -139,15 +141,18 @@ TEST(ColourKernels, ComputedOffsetsMatchTheTablesForEveryPair) {
       expected[c].assign(static_cast<std::size_t>(row.count) + 16, 0x7777);
       got[c] = expected[c];
     }
-    std::vector<int> expected_irregular, got_irregular;
-    PrepareOffsetsScalar(&cb[static_cast<std::size_t>(row.start)], &cr[static_cast<std::size_t>(row.start)], row.count,
-                         expected[0].data(), expected[1].data(), expected[2].data(), &expected_irregular);
-    PrepareOffsetsAvx2(&cb[static_cast<std::size_t>(row.start)], &cr[static_cast<std::size_t>(row.start)], row.count,
-                       got[0].data(), got[1].data(), got[2].data(), &got_irregular);
+    std::vector<int> expected_irregular(static_cast<std::size_t>(row.count) + 1, -7);
+    std::vector<int> got_irregular = expected_irregular;
+    int expected_count = PrepareOffsetsScalar(&cb[static_cast<std::size_t>(row.start)], &cr[static_cast<std::size_t>(row.start)],
+                                              row.count, expected[0].data(), expected[1].data(), expected[2].data(),
+                                              expected_irregular.data());
+    int got_count = PrepareOffsetsAvx2(&cb[static_cast<std::size_t>(row.start)], &cr[static_cast<std::size_t>(row.start)],
+                                       row.count, got[0].data(), got[1].data(), got[2].data(), got_irregular.data());
+    EXPECT_EQ(got_count, expected_count) << "start " << row.start;
     for (int c = 0; c < 3; ++c) EXPECT_TRUE(got[c] == expected[c]) << "channel " << c << " start " << row.start;
     EXPECT_EQ(got_irregular, expected_irregular) << "start " << row.start;
     if (row.count == 65536) {
-      EXPECT_FALSE(expected_irregular.empty());
+      EXPECT_GT(expected_count, 0);
     }
   }
 }
