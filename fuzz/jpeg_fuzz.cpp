@@ -27,10 +27,12 @@ Outcome Decode(const uint8_t* data, size_t size, bool reference) {
     decoder.SetClearPlanes(true);
     // Keeps each run small; bigger frames fail as if memory had run out.
     decoder.SetPlaneMemoryLimit(3u << 20);
+    // The fast decode converts colour behind its scan; the plain one afterwards.
+    CDib dib;
+    if (!reference) decoder.SetFollowingBitmap(&dib);
     outcome.ok = decoder.DecodeStream();
     int h = 0, v = 0;
     if (outcome.ok && decoder.GetChromaReplication(&h, &v)) {
-      CDib dib;
       if (dib.BuildFromPlanes(decoder.GetComponent(0).GetPlane(), decoder.GetComponent(1).GetPlane(),
                               decoder.GetComponent(2).GetPlane(), h, v, decoder.GetWidth(), decoder.GetHeight())) {
         outcome.bitmap.assign(dib.GetData(), dib.GetData() + dib.GetSize());

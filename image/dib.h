@@ -29,8 +29,19 @@ class CDib {
 
   // Converts the Y, Cb and Cr planes into a new bitmap of the picture's size rounded up to a
   // multiple of 8 wide. 0 when the memory cannot be had or the planes do not cover the picture.
+  // After FollowPlanes with the same arguments, only the rows not yet converted are.
   int BuildFromPlanes(const PlaneView& luma, const PlaneView& cb, const PlaneView& cr, int h0, int v0,
                       int width, int height);
+
+  // Colour conversion that follows the scan a band of rows behind it, while the rows are still
+  // in cache; the decoder drives it and BuildFromPlanes finishes it. FollowPlanes makes the new
+  // bitmap for these planes (0 without memory, silently: BuildFromPlanes then tries again and
+  // reports it); ConvertRowsBefore converts every row above `rows` that is not yet converted;
+  // ForgetFollowedRows is for planes that change again (a later scan or frame).
+  int FollowPlanes(const PlaneView& luma, const PlaneView& cb, const PlaneView& cr, int h0, int v0,
+                   int width, int height);
+  void ConvertRowsBefore(int rows);
+  void ForgetFollowedRows() { m_followed = Followed{}; }
 
   // 1 when the planes reach over the whole bitmap for these factors (odd layouts do not).
   static int PlanesCoverPicture(const PlaneView& luma, const PlaneView& cb, const PlaneView& cr, int h0, int v0,
@@ -49,8 +60,19 @@ class CDib {
   int GetHeight() const;
 
  private:
+  // The planes being followed and how far; `rows` 0 and `active` false when none.
+  struct Followed {
+    PlaneView luma, cb, cr;
+    int h0 = 0, v0 = 0, width = 0, height = 0;
+    int rows = 0;
+    bool active = false;
+    bool SameAs(const Followed& other) const;
+  };
+
   void Clear();
-  int AllocateBlock(int grow, bool zeroed);
+  int AllocateBlock(int grow, bool zeroed, bool report = true);
+  int MakeBitmapFor(const PlaneView& luma, const PlaneView& cb, const PlaneView& cr, int h0, int v0,
+                    int width, int height, bool report);
 
   std::unique_ptr<uint8_t, FreeLargeBlockDeleter> m_pMemory;
   uint32_t m_dwSize = 0;
@@ -59,4 +81,5 @@ class CDib {
   uint8_t* m_pInfoHeader = nullptr;
   uint8_t* m_pBitmapInfo = nullptr;
   uint8_t* m_pBits = nullptr;
+  Followed m_followed;
 };

@@ -61,6 +61,7 @@ int JpegDecoder::DecodeStream() {
     if (code == 0xD9) break;
     switch (code) {
       case 0xC0:
+        StopFollowing();  // the planes are about to be replaced
         if (!ReadFrameHeader()) return 0;
         break;
       case 0xC4:
@@ -233,7 +234,38 @@ int JpegDecoder::ReadScanHeader() {
   return 1;
 }
 
-int JpegDecoder::DecodeScan() { return m_bReferenceMode ? DecodeScanReference() : DecodeScanFast(); }
+int JpegDecoder::DecodeScan() {
+  // Only the first scan's rows are final as it leaves them; a later one may change any row.
+  if (m_iScansDecoded++ == 0) BeginFollowing();
+  else StopFollowing();
+  return m_bReferenceMode ? DecodeScanReference() : DecodeScanFast();
+}
+
+void JpegDecoder::BeginFollowing() {
+  if (!m_pFollowing || m_bReferenceMode || m_vComponents.size() < 3) return;
+  bool present[3] = {false, false, false};
+  for (int s = 0; s < m_iScanComponentCount; ++s) {
+    std::ptrdiff_t index = m_apScanComponents[s] - m_vComponents.data();
+    if (index >= 0 && index < 3) present[index] = true;
+  }
+  int h = 0, v = 0;
+  if (!present[0] || !present[1] || !present[2] || !GetChromaReplication(&h, &v)) return;
+  m_bFollowing = m_pFollowing->FollowPlanes(m_vComponents[0].GetPlane(), m_vComponents[1].GetPlane(),
+                                            m_vComponents[2].GetPlane(), h, v, m_iWidth, m_iHeight) != 0;
+}
+
+void JpegDecoder::StopFollowing() {
+  if (m_bFollowing) m_pFollowing->ForgetFollowedRows();
+  m_bFollowing = false;
+}
+
+int JpegDecoder::RowsDecodedBy(int mcu_rows) const {
+  int h = 0, v = 0;
+  GetChromaReplication(&h, &v);
+  const int luma_rows = mcu_rows * 8 * (1 << m_vComponents[0].m_iLog2V);
+  const int chroma_rows = mcu_rows * 8 * (1 << m_vComponents[1].m_iLog2V) * v;
+  return luma_rows < chroma_rows ? luma_rows : chroma_rows;
+}
 
 // 1 when a restart marker came, 0 (after the message) when the scan has to be abandoned.
 int JpegDecoder::ReadRestartMarker() {
@@ -486,6 +518,10 @@ int JpegDecoder::DecodeScanFast() {
         bits = taken.bits;
         count = taken.count;
       }
+    }
+    if (m_bFollowing) {
+      flush_pending();
+      m_pFollowing->ConvertRowsBefore(RowsDecodedBy(row + 1));
     }
   }
   flush_pending();

@@ -68,6 +68,10 @@ class JpegDecoder : public BitReader {
   void SetClearPlanes(bool clear) { m_bClearPlanes = clear; }
   // Caps the bytes all planes may take together (fuzzing); planes are also capped at 32 bits.
   void SetPlaneMemoryLimit(uint64_t bytes) { m_uPlaneMemoryLimit = bytes; }
+  // A bitmap whose colour conversion follows the first scan, band by band, while the rows it
+  // just decoded are still in cache (a scan of all three colour components, on the fast path).
+  // The caller finishes it with BuildFromPlanes; a later scan or frame makes it start over.
+  void SetFollowingBitmap(CDib* bitmap) { m_pFollowing = bitmap; }
 
  private:
   int Fail(JpegFailure failure) {
@@ -83,6 +87,10 @@ class JpegDecoder : public BitReader {
   int DecodeScanFast();
   int ReadRestartMarker();
   int DecodeBlockReference(FrameComponent& component, int16_t* block);
+  void BeginFollowing();
+  void StopFollowing();
+  // Picture rows whose samples are final once the first `mcu_rows` MCU rows are decoded.
+  int RowsDecodedBy(int mcu_rows) const;
 
   int m_iPrecision = 0;
   int m_iHeight = 0;
@@ -103,4 +111,7 @@ class JpegDecoder : public BitReader {
   bool m_bReferenceMode = false;
   bool m_bClearPlanes = false;
   uint64_t m_uPlaneMemoryLimit = UINT64_MAX;
+  CDib* m_pFollowing = nullptr;
+  bool m_bFollowing = false;
+  int m_iScansDecoded = 0;
 };

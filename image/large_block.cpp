@@ -41,20 +41,26 @@ BlockHeader* HeaderOf(const uint8_t* block) {
   return reinterpret_cast<BlockHeader*>(const_cast<uint8_t*>(block) - kHeaderSpace);
 }
 
-// Keeps a few freed malloc'ed blocks for the next picture. The allocator hands blocks of this
-// size back to the system when they are freed, so without this every picture of a slide show
-// would fault its planes and bitmap in page by page again.
+// Keeps a few freed blocks for the next picture. The allocator hands blocks of this size back to
+// the system when they are freed, and a mapping goes back with its pages, so without this every
+// picture of a slide show would fault its planes and bitmap in again, the kernel clearing each
+// page first (a tenth of a 12-megapixel decode). Mapped blocks are kept within their own budget:
+// the planes and bitmap of one 24-megapixel picture.
 class BlockRecycler {
  public:
   static constexpr int kSlots = 8;
   static constexpr std::size_t kMaxKeptBytes = std::size_t{16} << 20;
+  static constexpr std::size_t kMaxKeptMappedBytes = std::size_t{160} << 20;
 
   ~BlockRecycler() {
     for (uint8_t*& block : m_apBlocks) {
-      if (block) std::free(HeaderOf(block)->base);
+      if (block) Free(block);
       block = nullptr;
     }
   }
+
+  // Gives a block back to the system.
+  static void Free(uint8_t* block);
 
   // A kept block of at least `bytes` and not much more, or null.
   uint8_t* Take(std::size_t bytes) {
@@ -69,19 +75,21 @@ class BlockRecycler {
     if (best < 0) return nullptr;
     uint8_t* block = m_apBlocks[best];
     m_apBlocks[best] = nullptr;
-    m_uKeptBytes -= HeaderOf(block)->capacity;
+    (HeaderOf(block)->mapped_bytes ? m_uKeptMappedBytes : m_uKeptBytes) -= HeaderOf(block)->capacity;
     return block;
   }
 
   // 1 when the block is kept.
   int Keep(uint8_t* block) {
     std::size_t capacity = HeaderOf(block)->capacity;
+    const bool mapped = HeaderOf(block)->mapped_bytes != 0;
     std::lock_guard<std::mutex> lock(m_mutex);
-    if (m_uKeptBytes + capacity > kMaxKeptBytes) return 0;
+    std::size_t& kept = mapped ? m_uKeptMappedBytes : m_uKeptBytes;
+    if (kept + capacity > (mapped ? kMaxKeptMappedBytes : kMaxKeptBytes)) return 0;
     for (uint8_t*& slot : m_apBlocks) {
       if (slot) continue;
       slot = block;
-      m_uKeptBytes += capacity;
+      kept += capacity;
       return 1;
     }
     return 0;
@@ -91,7 +99,19 @@ class BlockRecycler {
   std::mutex m_mutex;
   uint8_t* m_apBlocks[kSlots] = {};
   std::size_t m_uKeptBytes = 0;
+  std::size_t m_uKeptMappedBytes = 0;
 };
+
+void BlockRecycler::Free(uint8_t* block) {
+  const BlockHeader header = *HeaderOf(block);
+#if defined(BRONTAVEL_HUGE_PAGES)
+  if (header.mapped_bytes) {
+    platform::UnmapPages(header.base, header.mapped_bytes);
+    return;
+  }
+#endif
+  std::free(header.base);
+}
 
 #if !defined(BRONTAVEL_PLAIN_BLOCKS)
 BlockRecycler& Recycler() {
@@ -104,6 +124,13 @@ BlockRecycler& Recycler() {
 
 uint8_t* AllocateLargeBlock(std::size_t bytes, bool zeroed) {
   if (bytes > SIZE_MAX / 2) return nullptr;
+#if !defined(BRONTAVEL_PLAIN_BLOCKS)
+  if (uint8_t* kept = Recycler().Take(bytes)) {
+    HeaderOf(kept)->bytes = bytes;
+    if (zeroed) std::memset(kept, 0, bytes);
+    return kept;
+  }
+#endif
 #if defined(BRONTAVEL_HUGE_PAGES)
   if (bytes >= kMappedFrom) {
     // Room for the header in front of the first huge-page boundary. Fresh mappings read as zero.
@@ -117,13 +144,6 @@ uint8_t* AllocateLargeBlock(std::size_t bytes, bool zeroed) {
     }
   }
 #endif
-#if !defined(BRONTAVEL_PLAIN_BLOCKS)
-  if (uint8_t* kept = Recycler().Take(bytes)) {
-    HeaderOf(kept)->bytes = bytes;
-    if (zeroed) std::memset(kept, 0, bytes);
-    return kept;
-  }
-#endif
   void* base = zeroed ? std::calloc(bytes + kHeaderSpace, 1) : std::malloc(bytes + kHeaderSpace);
   if (!base) return nullptr;
   uint8_t* block = static_cast<uint8_t*>(base) + kHeaderSpace;
@@ -133,17 +153,12 @@ uint8_t* AllocateLargeBlock(std::size_t bytes, bool zeroed) {
 
 void FreeLargeBlock(uint8_t* block) {
   if (!block) return;
-  BlockHeader header = *HeaderOf(block);
-#if defined(BRONTAVEL_HUGE_PAGES)
-  if (header.mapped_bytes) {
-    platform::UnmapPages(header.base, header.mapped_bytes);
-    return;
-  }
-#endif
 #if !defined(BRONTAVEL_PLAIN_BLOCKS)
   if (Recycler().Keep(block)) return;
+  BlockRecycler::Free(block);
+#else
+  std::free(HeaderOf(block)->base);
 #endif
-  std::free(header.base);
 }
 
 std::size_t LargeBlockSize(const uint8_t* block) { return block ? HeaderOf(block)->bytes : 0; }

@@ -31,19 +31,19 @@ int PictureSource::Decode(const char* name) {
     m_eLastFailure = JpegFailure::kNoMemory;
     return 0;
   }
+  // The bitmap is made as the scan begins, and converts each band of rows as the scan leaves it.
+  // It lives inside this object, so the decoder's own blocks come from the heap as they would
+  // without it.
+  m_pBitmap.emplace();
+  m_pDecoder->SetFollowingBitmap(&*m_pBitmap);
   if (!m_pDecoder->DecodeStream()) {
     m_eLastFailure = m_pDecoder->GetFailure();
     m_pDecoder.reset();
+    m_pBitmap.reset();
     return 0;
   }
   m_iWidth = (m_pDecoder->GetWidth() + 7) / 8 * 8;
   m_iHeight = m_pDecoder->GetHeight();
-  m_pBitmap.reset(new (std::nothrow) CDib);
-  if (!m_pBitmap) {
-    m_pDecoder.reset();
-    m_eLastFailure = JpegFailure::kNoMemory;
-    return 0;
-  }
   const JpegDecoder& decoder = *m_pDecoder;
   const PlaneView luma = decoder.GetComponent(0).GetPlane();
   const PlaneView cb = decoder.GetComponent(1).GetPlane();

@@ -16,12 +16,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "image/dib.h"
 #include "platform/surface.h"
 
-class CDib;
 class JpegDecoder;
 enum class JpegFailure;
 
@@ -45,14 +46,14 @@ class PictureSource {
   int Release();
   void Close();
 
-  const CDib* GetDib() const { return m_pBitmap.get(); }
+  const CDib* GetDib() const { return m_pBitmap ? &*m_pBitmap : nullptr; }
   // Why the last Decode failed (JpegFailure::kNone after a success or a negative offset).
   JpegFailure GetLastFailure() const { return m_eLastFailure; }
 
  private:
   std::FILE* m_pFile = nullptr;
   std::unique_ptr<JpegDecoder> m_pDecoder;
-  std::unique_ptr<CDib> m_pBitmap;
+  std::optional<CDib> m_pBitmap;  // the current picture, if any
   int m_iWidth = 0;
   int m_iHeight = 0;
   JpegFailure m_eLastFailure{};

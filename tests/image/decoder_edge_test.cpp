@@ -254,6 +254,28 @@ TEST(JpegDecoder, ComponentNamedTwiceInAScanDecodesAlikeOnBothPaths) {
   }
 }
 
+// The fast path converts colour a band behind the first scan. A later scan or frame changes the
+// planes again: the bitmap must still be the one of the final planes.
+TEST(JpegDecoder, LaterScanOrFrameReplacesTheRowsConvertedBehindTheScan) {
+  const RgbImage first = MakeTestImage(96, 64, 1), second = MakeTestImage(96, 64, 2);
+  for (const char* options : {"-quality 80 -sample 2x2", "-quality 80 -sample 1x1 -restart 1"}) {
+    // Same settings, so the same tables: the second picture's scan fits the first one's frame.
+    std::vector<uint8_t> a = Cjpeg(first, options), b = Cjpeg(second, options);
+    ASSERT_GT(a.size(), 2u);
+    const std::vector<uint8_t> expected = DecodeBytes(b, true).bitmap;
+    ASSERT_FALSE(expected.empty());
+    std::vector<uint8_t> two_scans(a.begin(), a.end() - 2);  // without the end-of-image marker
+    two_scans.insert(two_scans.end(), b.begin() + static_cast<long>(FindMarker(b, 0xDA)), b.end());
+    std::vector<uint8_t> two_frames(a.begin(), a.end() - 2);
+    two_frames.insert(two_frames.end(), b.begin() + 2, b.end());  // all of it after its SOI
+    for (int frames = 1; frames <= 2; ++frames) {
+      DecodeResult fast = DecodeBytes(frames == 1 ? two_scans : two_frames, false);
+      ASSERT_EQ(fast.ok, 1) << options;
+      EXPECT_TRUE(fast.bitmap == expected) << options << (frames == 1 ? ", two scans" : ", two frames");
+    }
+  }
+}
+
 TEST(CDib, HeaderLayoutAndChromaSharing) {
   // 4:2:0 planes of a 100 x 3 picture: the bitmap is 104 wide; columns 100-103 come from the
   // planes' padding.

@@ -121,12 +121,14 @@ DecodeResult DecodeBytes(const std::vector<uint8_t>& jpeg, bool reference, bool 
     JpegDecoder decoder(stream);
     decoder.SetReferenceMode(reference);
     decoder.SetClearPlanes(clear_planes);
+    // The fast path converts colour behind the scan, as the player's pictures do.
+    CDib dib;
+    if (!reference) decoder.SetFollowingBitmap(&dib);
     result.ok = decoder.DecodeStream();
     result.failure = decoder.GetFailure();
     if (result.ok) {
       result.width = decoder.GetWidth();
       result.height = decoder.GetHeight();
-      CDib dib;
       int h = 0, v = 0;
       result.ok = decoder.GetChromaReplication(&h, &v) &&
                   dib.BuildFromPlanes(decoder.GetComponent(0).GetPlane(), decoder.GetComponent(1).GetPlane(),

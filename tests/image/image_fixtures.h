@@ -69,8 +69,9 @@ struct DecodeResult {
   int messages = 0;
   std::string last_message;
 };
-// Decodes the bytes as the player does, straight through JpegDecoder and CDib; `reference`
-// decodes with the plain bit reader and scalar kernels.
+// Decodes the bytes as the player does, straight through JpegDecoder and CDib, the colour
+// conversion following the scan; `reference` decodes with the plain bit reader and scalar
+// kernels and converts afterwards.
 DecodeResult DecodeBytes(const std::vector<uint8_t>& jpeg, bool reference, bool clear_planes = true);
 
 // Pixel (x, y), y = 0 the top line, of a bitmap file image: blue, green, red.
