@@ -128,7 +128,7 @@ std::vector<uint8_t> MakeCameraLikeRgb(int width, int height, uint32_t seed) {
     return top + (bottom - top) * fy;
   };
   std::mt19937 rng(seed);
-  std::normal_distribution<double> grain(0.0, 4.0);
+  std::normal_distribution<double> grain(0.0, 6.0);
   for (int y = 0; y < height; ++y) {
     double fy = static_cast<double>(y) / height;
     for (int x = 0; x < width; ++x) {
@@ -137,7 +137,7 @@ std::vector<uint8_t> MakeCameraLikeRgb(int width, int height, uint32_t seed) {
       double light = 0.55 + 0.35 * std::sin(2.1 * fx + 1.3 * fy) + 0.15 * lattice(x, y, 509, 1);
       double warm = 0.5 + 0.4 * lattice(x, y, 733, 2);
       // Texture: foliage, fabric and stone at a few scales.
-      double texture = 0.50 * lattice(x, y, 37, 3) + 0.30 * lattice(x, y, 9, 4) + 0.20 * lattice(x, y, 3, 5);
+      double texture = 0.50 * lattice(x, y, 37, 3) + 0.35 * lattice(x, y, 9, 4) + 0.30 * lattice(x, y, 2, 5);
       // Fine regular detail in some regions (brickwork, a fence).
       if (lattice(x, y, 401, 6) > 0.3) texture += 0.35 * (((x / 6 + y / 4) & 1) ? 1.0 : -1.0);
       double base = 255.0 * light * (0.8 + 0.25 * texture);

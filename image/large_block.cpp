@@ -44,8 +44,9 @@ BlockHeader* HeaderOf(const uint8_t* block) {
 // Keeps a few freed blocks for the next picture. The allocator hands blocks of this size back to
 // the system when they are freed, and a mapping goes back with its pages, so without this every
 // picture of a slide show would fault its planes and bitmap in again, the kernel clearing each
-// page first (a tenth of a 12-megapixel decode). Mapped blocks are kept within their own budget:
-// the planes and bitmap of one 24-megapixel picture.
+// page first (a tenth of a 12-megapixel decode). Mapped and malloc'ed blocks are kept apart, each
+// within its budget (mapped: the planes and bitmap of one 24-megapixel picture); when a pool is
+// full, the blocks freed longest ago make room, as the next picture is most like the last ones.
 class BlockRecycler {
  public:
   static constexpr int kSlots = 8;
@@ -53,9 +54,11 @@ class BlockRecycler {
   static constexpr std::size_t kMaxKeptMappedBytes = std::size_t{160} << 20;
 
   ~BlockRecycler() {
-    for (uint8_t*& block : m_apBlocks) {
-      if (block) Free(block);
-      block = nullptr;
+    for (Pool* pool : {&m_plain, &m_mapped}) {
+      for (uint8_t*& block : pool->blocks) {
+        if (block) Free(block);
+        block = nullptr;
+      }
     }
   }
 
@@ -65,41 +68,66 @@ class BlockRecycler {
   // A kept block of at least `bytes` and not much more, or null.
   uint8_t* Take(std::size_t bytes) {
     std::lock_guard<std::mutex> lock(m_mutex);
+    Pool* best_pool = nullptr;
     int best = -1;
-    for (int i = 0; i < kSlots; ++i) {
-      if (!m_apBlocks[i]) continue;
-      std::size_t capacity = HeaderOf(m_apBlocks[i])->capacity;
-      if (capacity < bytes || capacity / 2 > bytes) continue;
-      if (best < 0 || capacity < HeaderOf(m_apBlocks[best])->capacity) best = i;
+    for (Pool* pool : {&m_plain, &m_mapped}) {
+      for (int i = 0; i < kSlots; ++i) {
+        if (!pool->blocks[i]) continue;
+        std::size_t capacity = HeaderOf(pool->blocks[i])->capacity;
+        if (capacity < bytes || capacity / 2 > bytes) continue;
+        if (best < 0 || capacity < HeaderOf(best_pool->blocks[best])->capacity) {
+          best_pool = pool;
+          best = i;
+        }
+      }
     }
     if (best < 0) return nullptr;
-    uint8_t* block = m_apBlocks[best];
-    m_apBlocks[best] = nullptr;
-    (HeaderOf(block)->mapped_bytes ? m_uKeptMappedBytes : m_uKeptBytes) -= HeaderOf(block)->capacity;
+    uint8_t* block = best_pool->blocks[best];
+    best_pool->blocks[best] = nullptr;
+    best_pool->kept -= HeaderOf(block)->capacity;
     return block;
   }
 
   // 1 when the block is kept.
   int Keep(uint8_t* block) {
-    std::size_t capacity = HeaderOf(block)->capacity;
+    const std::size_t capacity = HeaderOf(block)->capacity;
     const bool mapped = HeaderOf(block)->mapped_bytes != 0;
+    const std::size_t budget = mapped ? kMaxKeptMappedBytes : kMaxKeptBytes;
+    if (capacity > budget) return 0;
     std::lock_guard<std::mutex> lock(m_mutex);
-    std::size_t& kept = mapped ? m_uKeptMappedBytes : m_uKeptBytes;
-    if (kept + capacity > (mapped ? kMaxKeptMappedBytes : kMaxKeptBytes)) return 0;
-    for (uint8_t*& slot : m_apBlocks) {
-      if (slot) continue;
-      slot = block;
-      kept += capacity;
-      return 1;
+    Pool& pool = mapped ? m_mapped : m_plain;
+    for (;;) {
+      int empty = -1, oldest = -1;
+      for (int i = 0; i < kSlots; ++i) {
+        if (!pool.blocks[i]) {
+          if (empty < 0) empty = i;
+        } else if (oldest < 0 || pool.ages[i] < pool.ages[oldest]) {
+          oldest = i;
+        }
+      }
+      if (empty >= 0 && pool.kept + capacity <= budget) {
+        pool.blocks[empty] = block;
+        pool.ages[empty] = ++m_uFreed;
+        pool.kept += capacity;
+        return 1;
+      }
+      pool.kept -= HeaderOf(pool.blocks[oldest])->capacity;
+      Free(pool.blocks[oldest]);
+      pool.blocks[oldest] = nullptr;
     }
-    return 0;
   }
 
  private:
+  struct Pool {
+    uint8_t* blocks[kSlots] = {};
+    uint64_t ages[kSlots] = {};  // when each was kept
+    std::size_t kept = 0;        // bytes
+  };
+
   std::mutex m_mutex;
-  uint8_t* m_apBlocks[kSlots] = {};
-  std::size_t m_uKeptBytes = 0;
-  std::size_t m_uKeptMappedBytes = 0;
+  Pool m_plain;
+  Pool m_mapped;
+  uint64_t m_uFreed = 0;
 };
 
 void BlockRecycler::Free(uint8_t* block) {

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
+
+#include "tests/image/image_fixtures.h"
 
 namespace {
 
@@ -41,6 +44,25 @@ TEST(LargeBlock, ReusedBlocksAreZeroedWhenAsked) {
     EXPECT_EQ(nonzero, 0u);
     FreeLargeBlock(block);
   }
+}
+
+// Small pictures freed earlier must not crowd out the blocks of a large one: a slide show that
+// moves on to camera-sized pictures gets their blocks back instead of new mappings.
+TEST(LargeBlock, LargeBlocksAreKeptAfterManySmallOnes) {
+  if (image_test::kSanitized) GTEST_SKIP() << "every block comes from malloc under the sanitizers";
+  std::vector<uint8_t*> small;
+  for (int i = 0; i < 12; ++i) small.push_back(AllocateLargeBlock(100000 + 1000 * static_cast<std::size_t>(i), false));
+  for (uint8_t* block : small) FreeLargeBlock(block);
+  const std::size_t bytes = std::size_t{12} << 20;
+  uint8_t* first = AllocateLargeBlock(bytes, false);
+  ASSERT_NE(first, nullptr);
+  std::memset(first, 0x5A, bytes);
+  FreeLargeBlock(first);
+  // A new mapping would read as zeros; the kept block still holds what was written.
+  uint8_t* again = AllocateLargeBlock(bytes - 4096, false);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again[bytes / 2], 0x5A);
+  FreeLargeBlock(again);
 }
 
 }  // namespace
