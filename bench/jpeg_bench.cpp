@@ -10,7 +10,6 @@
 // and with the fast ones (TJFLAG_FASTDCT | TJFLAG_FASTUPSAMPLE). Then the peak memory of a
 // 4000 x 3000 decode against the size of its bitmap.
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <turbojpeg.h>
 #include <unistd.h>
 
@@ -210,36 +209,40 @@ long MaxRssKb() {
   return usage.ru_maxrss;
 }
 
-// Peak memory of one decode, measured in a child process so that nothing else counts.
-void ReportPeakMemory(const fs::path& jpeg, const char* label) {
-  int pipe_fds[2];
-  if (pipe(pipe_fds) != 0) return;
-  pid_t child = fork();
-  if (child == 0) {
-    close(pipe_fds[0]);
-    long before = MaxRssKb();
-    PictureSource source(jpeg.string());
-    long result[3] = {0, 0, 0};
-    if (source.Decode("0")) {
-      result[0] = MaxRssKb() - before;
-      result[1] = static_cast<long>(source.GetDib()->GetSize());
-    }
-    if (write(pipe_fds[1], result, sizeof(result)) < 0) _exit(1);
-    _exit(0);
+// Peak memory of one decode, measured in a fresh run of this program (--peak-memory FILE), so
+// that nothing else counts: not the other pictures, nor the blocks this process keeps for reuse.
+int MeasurePeakMemory(const char* jpeg) {
+  long before = MaxRssKb();
+  PictureSource source{std::string(jpeg)};
+  long peak = 0, bitmap = 0;
+  if (source.Decode("0")) {
+    peak = MaxRssKb() - before;
+    bitmap = static_cast<long>(source.GetDib()->GetSize());
   }
-  close(pipe_fds[1]);
-  long result[3] = {0, 0, 0};
-  if (read(pipe_fds[0], result, sizeof(result)) != static_cast<ssize_t>(sizeof(result))) result[0] = 0;
-  close(pipe_fds[0]);
-  waitpid(child, nullptr, 0);
-  double peak_mb = result[0] / 1024.0, bitmap_mb = result[1] / (1024.0 * 1024.0);
+  std::printf("%ld %ld\n", peak, bitmap);
+  return peak > 0 ? 0 : 1;
+}
+
+void ReportPeakMemory(const fs::path& jpeg, const char* label) {
+  char self[4096];
+  ssize_t length = readlink("/proc/self/exe", self, sizeof(self) - 1);
+  if (length <= 0) return;
+  self[length] = '\0';
+  std::string command = std::string("'") + self + "' --peak-memory '" + jpeg.string() + "'";
+  std::FILE* child = popen(command.c_str(), "r");
+  if (!child) return;
+  long peak_kb = 0, bitmap_bytes = 0;
+  if (std::fscanf(child, "%ld %ld", &peak_kb, &bitmap_bytes) != 2) peak_kb = bitmap_bytes = 0;
+  pclose(child);
+  double peak_mb = peak_kb / 1024.0, bitmap_mb = bitmap_bytes / (1024.0 * 1024.0);
   std::printf("peak memory, 4000x3000 %s decode: %.1f MiB for a %.1f MiB bitmap (%.2f x the bitmap)\n", label, peak_mb,
               bitmap_mb, bitmap_mb > 0 ? peak_mb / bitmap_mb : 0.0);
 }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "--peak-memory") return MeasurePeakMemory(argv[2]);
   fs::path dir = fs::temp_directory_path() / ("brontavel-jpeg-bench-" + std::to_string(getpid()));
   fs::create_directories(dir);
   struct Size {
