@@ -1,5 +1,11 @@
-// Loading a long film and packing many pictures, each against copying the same bytes with the
-// system's file copy in the same run.
+// Loading a long film, against a bare walk of the same compound file with libgsf (open every
+// storage and stream, read every stream), which is most of what loading costs, and against
+// copying its bytes; packing many pictures, against copying the same bytes with the system's
+// file copy. All in the same run.
+#include <gsf/gsf-infile-msole.h>
+#include <gsf/gsf-infile.h>
+#include <gsf/gsf-input-stdio.h>
+#include <gsf/gsf-input-memory.h>
 #include <turbojpeg.h>
 #include <unistd.h>
 
@@ -81,6 +87,43 @@ std::vector<unsigned char> NoisyJpeg(int width, int height, unsigned seed) {
   return jpeg;
 }
 
+// Opens every storage and stream below `storage` and reads every stream whole; the bytes read.
+std::size_t WalkStorage(GsfInfile* storage, std::vector<guint8>& buffer) {
+  std::size_t bytes = 0;
+  const int count = gsf_infile_num_children(storage);
+  for (int i = 0; i < count; ++i) {
+    GsfInput* child = gsf_infile_child_by_index(storage, i);
+    if (child == nullptr) continue;
+    if (GSF_IS_INFILE(child) && gsf_infile_num_children(GSF_INFILE(child)) >= 0) {
+      bytes += WalkStorage(GSF_INFILE(child), buffer);
+    } else {
+      const gsf_off_t size = gsf_input_size(child);
+      if (size > 0) {
+        if (buffer.size() < static_cast<std::size_t>(size)) buffer.resize(static_cast<std::size_t>(size));
+        if (gsf_input_read(child, static_cast<std::size_t>(size), buffer.data()) != nullptr) {
+          bytes += static_cast<std::size_t>(size);
+        }
+      }
+    }
+    g_object_unref(child);
+  }
+  return bytes;
+}
+
+// The reference for loading: the compound file opened as the film reader opens it (mapped, or
+// read from the file where it cannot be mapped), and walked.
+std::size_t WalkFilmWithGsf(const fs::path& path, std::vector<guint8>& buffer) {
+  GsfInput* input = gsf_input_mmap_new(path.c_str(), nullptr);
+  if (input == nullptr) input = gsf_input_stdio_new(path.c_str(), nullptr);
+  if (input == nullptr) return 0;
+  GsfInfile* root = gsf_infile_msole_new(input, nullptr);
+  g_object_unref(input);
+  if (root == nullptr) return 0;
+  std::size_t bytes = WalkStorage(root, buffer);
+  g_object_unref(root);
+  return bytes;
+}
+
 }  // namespace
 
 int main() {
@@ -98,9 +141,15 @@ int main() {
     document.LoadFilm((dir / "Film.flm").string());
     loadedItems = document.GetItemCount();
   });
+  std::vector<guint8> walkBuffer;
+  std::size_t walkedBytes = 0;
+  double walk = BestSeconds(5, [&] { walkedBytes = WalkFilmWithGsf(dir / "Film.flm", walkBuffer); });
   double copyDescription = BestSeconds(5, [&] { SystemCopy(dir / "Film.flm", dir / "Film-copy.flm"); });
-  std::printf("load 1000 items x 10 captions (%zu bytes, %d items read): %.2f ms; system copy %.3f ms; ratio %.2f\n",
-              description.size(), loadedItems, load * 1e3, copyDescription * 1e3, load / copyDescription);
+  std::printf("load 1000 items x 10 captions (%zu bytes, %d items read): %.2f ms; bare libgsf walk %.2f ms (%zu "
+              "stream bytes); ratio %.2f (goal 1.5 or less)\n",
+              description.size(), loadedItems, load * 1e3, walk * 1e3, walkedBytes, load / walk);
+  std::printf("load against the system copy of the file: %.3f ms; ratio %.2f\n", copyDescription * 1e3,
+              load / copyDescription);
 
   // Packing: 100 baseline pictures into one film.
   fs::create_directories(dir / "pictures");
