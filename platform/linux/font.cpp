@@ -161,9 +161,10 @@ void Font::Impl::SetSize(const LogFont& description) {
     const int64_t cell = height == 0 ? kDefaultCellHeight : std::min(height, kMaxPixelHeight);
     scale = double(cell) / (ascent + descent);
   }
+  // The height is rounded as a whole, so that a cell height asked for is the height given.
+  metrics.tmHeight = static_cast<int32_t>(std::lround((ascent + descent) * scale));
   metrics.tmAscent = static_cast<int32_t>(std::lround(ascent * scale));
-  metrics.tmDescent = static_cast<int32_t>(std::lround(descent * scale));
-  metrics.tmHeight = metrics.tmAscent + metrics.tmDescent;
+  metrics.tmDescent = metrics.tmHeight - metrics.tmAscent;
 
   const double em = std::max(1.0, scale * unitsPerEm);
   double emWidth = em;
