@@ -11,23 +11,15 @@
 #include "film/record_layout.h"
 #include "image/picture_source.h"
 #include "platform/device_context.h"
-#include "stage/frame_presenter.h"
+#include "platform/surface.h"
 #include "stage/play_captions.h"
 #include "stage/stage_canvas.h"
-
-namespace {
-
-class Discard : public FramePresenter {
- public:
-  void PresentFrame(StageCanvas&) override {}
-};
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   constexpr std::size_t kRecord = film_record::kCaptionSize;
   static StageCanvas canvas(40, 30, 40, 30);
-  static platform::DeviceContext dc;
+  static platform::Surface window(40, 30);
+  static platform::DeviceContext dc(&window);
   static const int created = canvas.CreateBuffers(dc);
   // A picture that gives no pixels: the stage is black under the captions.
   static const PictureSource picture("/nonexistent/brontavel-fuzz.jpg");
@@ -38,7 +30,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::copy_n(data + at, std::min(kRecord, size - at), record.begin());
     captions.push_back(CaptionFromRecord(record.data()));
   }
-  Discard discard;
-  PlayCaptions(canvas, captions, &picture, ADVANCE_TIMED, discard);
+  PlayCaptions(canvas, dc, captions, &picture, ADVANCE_TIMED);
   return 0;
 }

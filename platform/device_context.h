@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "platform/clip_region.h"
+#include "platform/frame_presenter.h"
 
 namespace platform {
 
@@ -21,6 +22,10 @@ class DeviceContext {
   DeviceContext() = default;
   // A device context on a surface it does not own (the window's backing surface).
   explicit DeviceContext(Surface* surface) : m_pSurface(surface) {}
+  // The window's device context: what is drawn on the surface reaches the display through the
+  // presenter.
+  DeviceContext(Surface* surface, FramePresenter* presenter)
+      : m_pSurface(surface), m_pPresenter(presenter) {}
 
   // Selects a surface (or none) and returns the one selected before.
   Surface* SelectObject(Surface* surface) {
@@ -57,8 +62,19 @@ class DeviceContext {
   void SelectClipRegion(const ClipRegion* region) { m_clip = region ? *region : ClipRegion(); }
   const ClipRegion& GetClipRegion() const { return m_clip; }
 
+  // An animation frame has been drawn: on a window, it goes to the display at the frame pace; on a
+  // memory device context, nothing happens.
+  void PresentFrame() {
+    if (m_pPresenter) m_pPresenter->PresentFrame();
+  }
+  // A paint has been drawn: on a window, it goes to the display at once.
+  void PresentNow() {
+    if (m_pPresenter) m_pPresenter->PresentNow();
+  }
+
  private:
   Surface* m_pSurface = nullptr;
+  FramePresenter* m_pPresenter = nullptr;
   StretchMode m_stretchMode = StretchMode::kBlackOnWhite;
   Font* m_pFont = nullptr;
   uint32_t m_textColor = 0;
