@@ -64,11 +64,26 @@ const char* LanguageFor(int codePage) {
 
 }  // namespace
 
+// A configuration of our own rather than fontconfig's process-wide one, so that everything it
+// holds is released with the last font.
+struct FontLibrary::Impl {
+  Impl() {
+    config = FcInitLoadConfigAndFonts();
+    if (FT_Init_FreeType(&library) != 0) library = nullptr;
+  }
+  ~Impl() {
+    if (library) FT_Done_FreeType(library);
+    if (config) FcConfigDestroy(config);
+  }
+  FcConfig* config = nullptr;
+  FT_Library library = nullptr;
+};
+
 struct Font::Impl {
-  explicit Impl(uint8_t charSet) : codePage(charSet) {}
+  Impl(std::shared_ptr<FontLibrary::Impl> fonts, uint8_t charSet)
+      : installed(std::move(fonts)), codePage(charSet) {}
   ~Impl() {
     if (face) FT_Done_Face(face);
-    if (library) FT_Done_FreeType(library);
   }
 
   bool Open(const LogFont& description);
@@ -76,8 +91,8 @@ struct Font::Impl {
   const RasterGlyph& Glyph(uint16_t code);
   void Rasterise(uint16_t code, RasterGlyph& glyph);
 
+  std::shared_ptr<FontLibrary::Impl> installed;  // outlives the face
   CodePage codePage;
-  FT_Library library = nullptr;
   FT_Face face = nullptr;
   std::string family;
   std::string file;
@@ -97,7 +112,7 @@ struct Font::Impl {
 };
 
 bool Font::Impl::Open(const LogFont& description) {
-  if (!FcInit()) return false;
+  if (installed->config == nullptr || installed->library == nullptr) return false;
   FcPattern* pattern = FcPatternCreate();
   if (pattern == nullptr) return false;
   const std::string wanted = FamilyFor(description, codePage);
@@ -108,10 +123,10 @@ bool Font::Impl::Open(const LogFont& description) {
   FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
   if (const char* language = LanguageFor(codePage.Number()))
     FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>(language));
-  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcConfigSubstitute(installed->config, pattern, FcMatchPattern);
   FcDefaultSubstitute(pattern);
   FcResult result = FcResultNoMatch;
-  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+  FcPattern* match = FcFontMatch(installed->config, pattern, &result);
   FcPatternDestroy(pattern);
   if (match == nullptr) return false;
 
@@ -127,8 +142,9 @@ bool Font::Impl::Open(const LogFont& description) {
   if (name) family = reinterpret_cast<const char*>(name);
   FcPatternDestroy(match);
 
-  if (file.empty() || FT_Init_FreeType(&library) != 0) return false;
-  if (FT_New_Face(library, file.c_str(), index, &face) != 0 || !FT_IS_SCALABLE(face)) return false;
+  if (file.empty()) return false;
+  if (FT_New_Face(installed->library, file.c_str(), index, &face) != 0 || !FT_IS_SCALABLE(face))
+    return false;
   FT_Select_Charmap(face, FT_ENCODING_UNICODE);
   // Styles the face lacks are made from its regular glyphs.
   emboldened = weight >= kWeightSemiBold && matchedWeight < FC_WEIGHT_DEMIBOLD;
@@ -231,20 +247,27 @@ const RasterGlyph& Font::Impl::Glyph(uint16_t code) {
   return glyphs.emplace(code, std::move(scratch)).first->second;
 }
 
-Font::Font(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
-Font::~Font() = default;
+FontLibrary::FontLibrary() : m_impl(std::make_shared<Impl>()) {}
+FontLibrary::~FontLibrary() = default;
 
-std::unique_ptr<Font> Font::Create(const LogFont& description) {
-  auto impl = std::make_unique<Impl>(description.charSet);
+std::unique_ptr<Font> FontLibrary::CreateFont(const LogFont& description) {
+  auto impl = std::make_unique<Font::Impl>(m_impl, description.charSet);
   if (!impl->Open(description)) {
     // The named face could not be opened: any installed face will do.
     LogFont fallback = description;
     fallback.faceName.fill('\0');
     fallback.pitchAndFamily = 0;
-    impl = std::make_unique<Impl>(description.charSet);
+    impl = std::make_unique<Font::Impl>(m_impl, description.charSet);
     if (!impl->Open(fallback)) return nullptr;
   }
   return std::unique_ptr<Font>(new Font(std::move(impl)));
+}
+
+Font::Font(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
+Font::~Font() = default;
+
+std::unique_ptr<Font> Font::Create(const LogFont& description) {
+  return FontLibrary().CreateFont(description);
 }
 
 const TextMetrics& Font::Metrics() const { return m_impl->metrics; }
