@@ -200,7 +200,8 @@ int RunPreviewCaption(int argc, char** argv) {
   if (!picture) return Fail(error);
   std::error_code ec;
   std::filesystem::create_directories(outDir, ec);
-  if (!std::filesystem::is_directory(outDir)) return Fail("cannot create directory '" + outDir + "'");
+  if (!std::filesystem::is_directory(outDir))
+    return Fail("cannot create directory '" + outDir + "'");
 
   auto stage = std::make_unique<Canvas>();
   StepWriter writer{std::filesystem::path(outDir), &stage->window};
