@@ -145,6 +145,19 @@ TEST(Font, CharacterSetChoosesTheCodePageOfTheBytes) {
   EXPECT_FALSE(unknown->IsLeadByte(0x83));
 }
 
+TEST(Font, ACharacterTheFaceLacksIsDrawnFromAFaceThatHasIt) {
+  // Shift-JIS 0x81 0x9A is the black star, which the Arial twin lacks and DejaVu Sans has.
+  auto arial = Font::Create(Description("Arial", -30, platform::kShiftJisCharSet));
+  ASSERT_EQ(arial->FamilyName(), "Liberation Sans");
+  auto dejaVu = Font::Create(Description("DejaVu Sans", -30, platform::kShiftJisCharSet));
+  Surface linked(60, 40), direct(60, 40), missing(60, 40);
+  arial->DrawCharacter(linked, 5, 30, 0x819A, 0xFFFFFF, ClipRegion());
+  dejaVu->DrawCharacter(direct, 5, 30, 0x819A, 0xFFFFFF, ClipRegion());
+  EXPECT_GT(CountNonBlack(linked), 0);
+  EXPECT_TRUE(Identical(linked, direct));
+  EXPECT_EQ(arial->CharacterExtent(0x819A).cx, dejaVu->CharacterExtent(0x819A).cx);
+}
+
 TEST(Font, DrawingStaysInsideTheSurfaceAndTheClip) {
   auto font = Font::Create(Description("Arial", -60));
   Surface surface(40, 30);
