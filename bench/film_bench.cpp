@@ -99,7 +99,8 @@ std::size_t WalkStorage(GsfInfile* storage, std::vector<guint8>& buffer) {
     } else {
       const gsf_off_t size = gsf_input_size(child);
       if (size > 0) {
-        if (buffer.size() < static_cast<std::size_t>(size)) buffer.resize(static_cast<std::size_t>(size));
+        const auto bytesOfStream = static_cast<std::size_t>(size);
+        if (buffer.size() < bytesOfStream) buffer.resize(bytesOfStream);
         if (gsf_input_read(child, static_cast<std::size_t>(size), buffer.data()) != nullptr) {
           bytes += static_cast<std::size_t>(size);
         }

@@ -88,8 +88,8 @@ bool CDib::Followed::SameAs(const Followed& other) const {
          v0 == other.v0 && width == other.width && height == other.height;
 }
 
-int CDib::MakeBitmapFor(const PlaneView& luma, const PlaneView& cb, const PlaneView& cr, int h0, int v0,
-                        int width, int height, bool report) {
+int CDib::MakeBitmapFor(const PlaneView& luma, const PlaneView& cb, const PlaneView& cr, int h0,
+                        int v0, int width, int height, bool report) {
   if (!PlanesCoverPicture(luma, cb, cr, h0, v0, width, height)) return 0;
   const int64_t bitmap_width = (static_cast<int64_t>(width) + 7) / 8 * 8;
   const int64_t row_size = (bitmap_width * 3 + 3) / 4 * 4;
@@ -132,8 +132,8 @@ int CDib::MakeBitmapFor(const PlaneView& luma, const PlaneView& cb, const PlaneV
   return 1;
 }
 
-int CDib::FollowPlanes(const PlaneView& luma, const PlaneView& cb, const PlaneView& cr, int h0, int v0,
-                       int width, int height) {
+int CDib::FollowPlanes(const PlaneView& luma, const PlaneView& cb, const PlaneView& cr, int h0,
+                       int v0, int width, int height) {
   return MakeBitmapFor(luma, cb, cr, h0, v0, width, height, false);
 }
 
@@ -182,7 +182,8 @@ void CDib::ConvertRowsBefore(int rows) {
                           cr.data + chroma_row * static_cast<std::size_t>(cr.stride), chroma_width);
       }
       uint8_t* out = m_pBits + static_cast<std::size_t>(height - 1 - y) * row_size;
-      converter.Convert(luma.data + static_cast<std::size_t>(y) * static_cast<std::size_t>(luma.stride), h_shift, w, out);
+      const uint8_t* luma_row = luma.data + static_cast<std::size_t>(y) * static_cast<std::size_t>(luma.stride);
+      converter.Convert(luma_row, h_shift, w, out);
     }
   }
   m_followed.rows = end;

@@ -250,8 +250,9 @@ void JpegDecoder::BeginFollowing() {
   }
   int h = 0, v = 0;
   if (!present[0] || !present[1] || !present[2] || !GetChromaReplication(&h, &v)) return;
-  m_bFollowing = m_pFollowing->FollowPlanes(m_vComponents[0].GetPlane(), m_vComponents[1].GetPlane(),
-                                            m_vComponents[2].GetPlane(), h, v, m_iWidth, m_iHeight) != 0;
+  m_bFollowing =
+      m_pFollowing->FollowPlanes(m_vComponents[0].GetPlane(), m_vComponents[1].GetPlane(),
+                                 m_vComponents[2].GetPlane(), h, v, m_iWidth, m_iHeight) != 0;
 }
 
 void JpegDecoder::StopFollowing() {

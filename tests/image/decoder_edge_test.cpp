@@ -271,7 +271,8 @@ TEST(JpegDecoder, LaterScanOrFrameReplacesTheRowsConvertedBehindTheScan) {
     for (int frames = 1; frames <= 2; ++frames) {
       DecodeResult fast = DecodeBytes(frames == 1 ? two_scans : two_frames, false);
       ASSERT_EQ(fast.ok, 1) << options;
-      EXPECT_TRUE(fast.bitmap == expected) << options << (frames == 1 ? ", two scans" : ", two frames");
+      EXPECT_TRUE(fast.bitmap == expected)
+          << options << (frames == 1 ? ", two scans" : ", two frames");
     }
   }
 }

@@ -49,9 +49,11 @@ void WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& by
 bool Run(const std::string& command);
 
 // cjpeg with the given options (the one JPEG maker of tests/support); empty on failure.
-inline std::filesystem::path EncodeWithCjpeg(const std::filesystem::path& dir, const RgbImage& image,
-                                             const std::string& options, const std::string& name) {
-  return test_support::EncodeWithCjpeg(dir, name, image.width, image.height, image.rgb.data(), options);
+inline std::filesystem::path EncodeWithCjpeg(const std::filesystem::path& dir,
+                                             const RgbImage& image, const std::string& options,
+                                             const std::string& name) {
+  return test_support::EncodeWithCjpeg(dir, name, image.width, image.height, image.rgb.data(),
+                                       options);
 }
 // Encodes with FFmpeg's MJPEG encoder in the given pixel format (yuvj420p, yuvj422p, yuvj444p).
 std::filesystem::path EncodeWithFfmpeg(const std::filesystem::path& dir, const RgbImage& image,

@@ -143,11 +143,13 @@ TEST(ColourKernels, ComputedOffsetsMatchTheTablesForEveryPair) {
     }
     std::vector<int> expected_irregular(static_cast<std::size_t>(row.count) + 1, -7);
     std::vector<int> got_irregular = expected_irregular;
-    int expected_count = PrepareOffsetsScalar(&cb[static_cast<std::size_t>(row.start)], &cr[static_cast<std::size_t>(row.start)],
-                                              row.count, expected[0].data(), expected[1].data(), expected[2].data(),
+    const uint8_t* row_cb = &cb[static_cast<std::size_t>(row.start)];
+    const uint8_t* row_cr = &cr[static_cast<std::size_t>(row.start)];
+    int expected_count = PrepareOffsetsScalar(row_cb, row_cr, row.count, expected[0].data(),
+                                              expected[1].data(), expected[2].data(),
                                               expected_irregular.data());
-    int got_count = PrepareOffsetsAvx2(&cb[static_cast<std::size_t>(row.start)], &cr[static_cast<std::size_t>(row.start)],
-                                       row.count, got[0].data(), got[1].data(), got[2].data(), got_irregular.data());
+    int got_count = PrepareOffsetsAvx2(row_cb, row_cr, row.count, got[0].data(), got[1].data(),
+                                       got[2].data(), got_irregular.data());
     EXPECT_EQ(got_count, expected_count) << "start " << row.start;
     for (int c = 0; c < 3; ++c) EXPECT_TRUE(got[c] == expected[c]) << "channel " << c << " start " << row.start;
     EXPECT_EQ(got_irregular, expected_irregular) << "start " << row.start;

@@ -51,7 +51,7 @@ TEST(LargeBlock, ReusedBlocksAreZeroedWhenAsked) {
 TEST(LargeBlock, LargeBlocksAreKeptAfterManySmallOnes) {
   if (image_test::kSanitized) GTEST_SKIP() << "every block comes from malloc under the sanitizers";
   std::vector<uint8_t*> small;
-  for (int i = 0; i < 12; ++i) small.push_back(AllocateLargeBlock(100000 + 1000 * static_cast<std::size_t>(i), false));
+  for (std::size_t i = 0; i < 12; ++i) small.push_back(AllocateLargeBlock(100000 + 1000 * i, false));
   for (uint8_t* block : small) FreeLargeBlock(block);
   const std::size_t bytes = std::size_t{12} << 20;
   uint8_t* first = AllocateLargeBlock(bytes, false);
