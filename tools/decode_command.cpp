@@ -70,7 +70,10 @@ int RunDecodeCommand(int argc, char** argv) {
   std::fclose(probe);
 
   PictureSource source{std::string(input)};
-  if (!source.Decode(offset.c_str())) {
+  const int decoded = source.Decode(offset.c_str());
+  // What the player would show in message boxes.
+  for (const std::string& message : source.GetMessages()) std::fprintf(stderr, "brontavel decode: %s: %s\n", input, message.c_str());
+  if (!decoded) {
     JpegFailure failure = source.GetLastFailure();
     const char* reason = failure == JpegFailure::kNone ? "the offset is negative" : DescribeFailure(failure, 0);
     // The decoder is gone after a failure; look once more for the frame type to name it.

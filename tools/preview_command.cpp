@@ -46,7 +46,9 @@ std::unique_ptr<PictureSource> LoadPicture(const std::string& path, std::string&
     return nullptr;
   }
   auto picture = std::make_unique<PictureSource>(path);
-  if (!picture->Decode("0")) {
+  const int decoded = picture->Decode("0");
+  for (const std::string& message : picture->GetMessages()) std::fprintf(stderr, "brontavel preview: %s: %s\n", path.c_str(), message.c_str());
+  if (!decoded) {
     error = "'" + path + "' is not a picture our decoder reads (baseline JPEG)";
     return nullptr;
   }
