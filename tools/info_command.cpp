@@ -15,6 +15,7 @@
 #include "film/film_document.h"
 #include "platform/structured_storage.h"
 #include "tools/code_page_text.h"
+#include "tools/command_line.h"
 #include "tools/commands.h"
 #include "captions/caption_effect_table.h"
 #include "stage/effect_names.h"
@@ -203,6 +204,10 @@ int RunInfoCommand(int argc, char** argv) {
   std::string path;
   bool asJson = false;
   for (int a = 0; a < argc; ++a) {
+    if (IsHelpOption(argv[a])) {
+      std::fputs(kInfoUsage, stdout);
+      return 0;
+    }
     if (std::strcmp(argv[a], "--json") == 0) asJson = true;
     else if (argv[a][0] != '-' && path.empty()) path = argv[a];
     else return Fail(std::string("unexpected argument '") + argv[a] + "'\nusage: brontavel info FILE [--json]");

@@ -5,13 +5,16 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
 #include "container/film_container_writer.h"
 #include "film/film_writer.h"
 #include "platform/module_path.h"
+#include "tools/command_line.h"
 #include "tools/commands.h"
+#include "tools/output_file.h"
 #include "captions/caption_effect_table.h"
 #include "stage/effect_names.h"
 #include "transitions/transition_table.h"
@@ -22,9 +25,8 @@ namespace {
 
 constexpr std::uintmax_t kLargestManifest = 16 * 1024 * 1024;
 
-int Fail(const std::string& message) {
-  std::fprintf(stderr, "brontavel pack: %s\n", message.c_str());
-  return 1;
+int Fail(const std::string& message, bool withUsage = false) {
+  return CommandFailure("pack", message, withUsage ? kPackUsage : nullptr);
 }
 
 int ListEffects() {
@@ -64,21 +66,28 @@ std::string DefaultPlayer() {
 
 int RunPackCommand(int argc, char** argv) {
   std::string manifestPath, output, player;
+  bool listEffects = false;
   for (int a = 0; a < argc; ++a) {
-    if (std::strcmp(argv[a], "--list-effects") == 0) return ListEffects();
-    if (std::strcmp(argv[a], "-o") == 0 && a + 1 < argc) {
-      output = argv[++a];
-    } else if (std::strcmp(argv[a], "--player") == 0 && a + 1 < argc) {
-      player = argv[++a];
-    } else if (argv[a][0] != '-' && manifestPath.empty()) {
-      manifestPath = argv[a];
+    std::string_view arg = argv[a];
+    if (IsHelpOption(arg)) {
+      std::fputs(kPackUsage, stdout);
+      return 0;
+    }
+    if (arg == "--list-effects") {
+      listEffects = true;
+    } else if (arg == "-o" || arg == "--player") {
+      if (a + 1 >= argc) return Fail(std::string(arg) + " needs a path", true);
+      (arg == "-o" ? output : player) = argv[++a];
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      return Fail("unknown option '" + std::string(arg) + "'", true);
+    } else if (manifestPath.empty()) {
+      manifestPath = arg;
     } else {
-      return Fail(std::string("unexpected argument '") + argv[a] + "'\nusage: brontavel pack MANIFEST.json -o OUTPUT [--player PATH]");
+      return Fail("unexpected argument '" + std::string(arg) + "'", true);
     }
   }
-  if (manifestPath.empty() || output.empty()) {
-    return Fail("usage: brontavel pack MANIFEST.json -o OUTPUT [--player PATH] | brontavel pack --list-effects");
-  }
+  if (listEffects) return ListEffects();
+  if (manifestPath.empty() || output.empty()) return Fail("needs MANIFEST.json and -o OUTPUT", true);
   if (player.empty()) player = DefaultPlayer();
 
   std::string text, error;
@@ -104,7 +113,13 @@ int RunPackCommand(int argc, char** argv) {
   for (const MediaPiece& piece : media) total += static_cast<std::uintmax_t>(piece.size);
   if (total > INT32_MAX) return Fail("the film would be larger than 2 GiB, which the player cannot address");
 
-  if (!WriteFilmContainer(player, description, media, output, error)) return Fail(error);
+  // Nothing is written before every input is known: the output must be none of them.
+  std::vector<std::string> inputs = {manifestPath, player};
+  for (const MediaPiece& piece : media) inputs.push_back(piece.path);
+  OutputFile film;
+  if (!film.Open(output, inputs, error, 0777)) return Fail(error);
+  if (!WriteFilmContents(film.Stream(), player, description, media, error)) return Fail(error);
+  if (!film.Commit(error)) return Fail(error);
   std::printf("brontavel pack: wrote %s (%d items, %ju bytes)\n", output.c_str(), document.GetItemCount(), total);
   return 0;
 }
