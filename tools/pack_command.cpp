@@ -38,10 +38,11 @@ int ListEffects() {
 }
 
 bool ReadManifest(const std::string& path, std::string& text, std::string& error) {
+  if (!CheckInputFile(path, error, "the manifest")) return false;
   std::error_code ec;
   std::uintmax_t size = std::filesystem::file_size(path, ec);
   if (ec) {
-    error = "cannot read the manifest " + path;
+    error = "cannot read the manifest " + path + ": " + ec.message();
     return false;
   }
   if (size > kLargestManifest) {
@@ -54,6 +55,41 @@ bool ReadManifest(const std::string& path, std::string& text, std::string& error
     return false;
   }
   text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return true;
+}
+
+// The player must be a program: an executable image (ELF, or the PE of the Windows build) and
+// not this tool. A player that already carries a film is refused while it is copied.
+bool CheckPlayer(const std::string& path, std::string& error) {
+  if (!CheckInputFile(path, error, "the player")) return false;
+  unsigned char head[64] = {};
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  std::size_t got = file ? std::fread(head, 1, sizeof head, file) : 0;
+  unsigned char pe[4] = {};
+  bool peSignature = false;
+  if (file && got >= 64 && head[0] == 'M' && head[1] == 'Z') {
+    long at = static_cast<long>(head[0x3C] | head[0x3D] << 8 | head[0x3E] << 16 | static_cast<unsigned>(head[0x3F]) << 24);
+    peSignature = at > 0 && std::fseek(file, at, SEEK_SET) == 0 && std::fread(pe, 1, 4, file) == 4 &&
+                  std::memcmp(pe, "PE\0\0", 4) == 0;
+  }
+  if (file) std::fclose(file);
+  bool elf = got >= 32 && std::memcmp(head, "\x7F" "ELF", 4) == 0 && head[5] == 1 /* little-endian */ &&
+             (head[16] == 2 || head[16] == 3) && head[17] == 0;  // an executable or a position-independent one
+  if (elf) {
+    std::uint64_t entry = 0;
+    const int entryBytes = head[4] == 2 ? 8 : 4;
+    for (int i = entryBytes - 1; i >= 0; --i) entry = entry << 8 | head[24 + i];
+    elf = entry != 0;  // a shared library has no entry point
+  }
+  if (!elf && !peSignature) {
+    error = "the player " + path + " is not a program (no executable image)";
+    return false;
+  }
+  std::error_code ec;
+  if (std::filesystem::equivalent(path, platform::GetModuleFileName(), ec) && !ec) {
+    error = "the player " + path + " is this tool itself; give the brontavel-player program";
+    return false;
+  }
   return true;
 }
 
@@ -89,6 +125,8 @@ int RunPackCommand(int argc, char** argv) {
   if (listEffects) return ListEffects();
   if (manifestPath.empty() || output.empty()) return Fail("needs MANIFEST.json and -o OUTPUT", true);
   if (player.empty()) player = DefaultPlayer();
+  std::string problem;
+  if (!CheckPlayer(player, problem)) return Fail(problem);
 
   std::string text, error;
   if (!ReadManifest(manifestPath, text, error)) return Fail(error);

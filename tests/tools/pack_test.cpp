@@ -33,7 +33,7 @@ const char* kFullManifest = R"({
                  "strikeout": true, "charset": 0, "width": 3, "escapement": 900, "orientation": 450,
                  "out_precision": 3, "clip_precision": 2, "quality": 4, "pitch_and_family": 18},
         "color": "#1A2B3C", "line_spacing": 150, "align": "right", "shadow": true},
-       {"text": "Caf\u00e9 \u20ac", "effect": 27, "align": 7}
+       {"text": "Caf\u00e9 \u20ac", "effect": 27, "align": 1}
      ]},
     {"kind": "picture", "file": "pictures/progressive.jpg", "transition": 0, "sound": 5},
     {"kind": "picture", "file": "pictures/grey.jpg", "sound_mode": "stop", "transition": "random"},
@@ -56,8 +56,8 @@ class PackTest : public ::testing::Test {
     WriteBytes(dir / "pictures/alpha.png", MakePng(21, 13));
     WriteBytes(dir / "pictures/preview.jpg", MakeJpeg(320, 240, TJSAMP_444));
     WriteBytes(dir / "pictures/poster.jpg", MakeJpeg(16, 16, TJSAMP_422));
-    WriteText(dir / "sounds/chord.wav", std::string(3000, 'w'));
-    WriteText(dir / "sounds/Bell.mid", std::string(77, 'm'));
+    WriteText(dir / "sounds/chord.wav", "RIFF" + std::string(4, '\x10') + "WAVE" + std::string(2988, 'w'));
+    WriteText(dir / "sounds/Bell.mid", "MThd" + std::string(73, 'm'));
     WriteText(dir / "clips/clip.AVI", std::string(5000, 'v'));
     WriteText(dir / "talk.ppt", std::string(4097, 'p'));
   }
@@ -153,7 +153,7 @@ TEST_F(PackTest, EveryFieldAndCaptionByteSurvivesPackAndLoad) {
   const Caption& cafe = first.m_pCaptions.back();
   EXPECT_EQ(cafe.m_iEffectId, 27);
   EXPECT_EQ(cafe.m_strText, "Caf\xE9 \x80");  // the ANSI code page
-  EXPECT_EQ(caption_layout::GetInt32(cafe.m_Layout, caption_layout::kAlign), 7);
+  EXPECT_EQ(caption_layout::GetInt32(cafe.m_Layout, caption_layout::kAlign), 1);
   EXPECT_EQ(caption_layout::GetFaceName(cafe.m_Layout), "Arial");
 
   FilmItem second = film.GetItem(2);
