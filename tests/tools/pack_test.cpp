@@ -182,9 +182,9 @@ TEST_F(PackTest, EveryFieldAndCaptionByteSurvivesPackAndLoad) {
   ASSERT_EQ(ComputeMediaOffsets(film, location.mediaBase, offsets), 1);
   EXPECT_EQ(offsets[0].media, location.mediaBase);
   EXPECT_EQ(FilmBytes(offsets[0].media, baseline.size()), baseline);  // stored byte for byte
-  EXPECT_EQ(FilmBytes(offsets[0].sound, 3000), Bytes(std::string(3000, 'w')));
+  EXPECT_EQ(FilmBytes(offsets[0].sound, 3000), ReadBytes(dir / "sounds/chord.wav"));
   EXPECT_EQ(FilmBytes(offsets[4].media, 5000), Bytes(std::string(5000, 'v')));
-  EXPECT_EQ(FilmBytes(offsets[4].sound, 77), Bytes(std::string(77, 'm')));
+  EXPECT_EQ(FilmBytes(offsets[4].sound, 77), ReadBytes(dir / "sounds/Bell.mid"));
   EXPECT_EQ(FilmBytes(offsets[4].preview, 6), FilmBytes(offsets[4].preview, 6));
   EXPECT_EQ(FilmBytes(offsets[4].poster, ReadBytes(dir / "pictures/poster.jpg").size()), ReadBytes(dir / "pictures/poster.jpg"));
   EXPECT_EQ(offsets[5].media + 4097, static_cast<std::int64_t>(std::filesystem::file_size(dir / "film")));
