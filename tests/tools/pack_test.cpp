@@ -254,7 +254,7 @@ TEST_F(PackTest, InfoPrintsWhatThePlayerWillFind) {
   EXPECT_TRUE(bare["items"][4]["offsets"]["media"].is_null());
   ASSERT_EQ(RunCommand(kTool + " info '" + (dir / "film") + "'", &output), 0);
   EXPECT_NE(output.find("Times New Roman"), std::string::npos) << output;
-  EXPECT_NE(output.find("advance mode: 729 (manual)"), std::string::npos) << output;
+  EXPECT_NE(output.find("advance mode: manual (729)"), std::string::npos) << output;
 }
 
 TEST_F(PackTest, InfoRefusesFilesWithoutAGoodFilm) {
