@@ -86,7 +86,10 @@ bool CheckPicture(const std::string& input, std::int64_t offset, std::string& er
             std::to_string(smallest) + " are needed)";
     return false;
   }
-  if (header.endsInScan || !header.endMarker) {
+  if (header.strayData) {
+    warning = "the picture data is damaged: after " + std::to_string(header.length) +
+              " bytes, data stands where a marker is due";
+  } else if (header.endsInScan || !header.endMarker) {
     warning = "the picture data ends early, after " + std::to_string(header.length) +
               " bytes; the rest is decoded from zero bits, as the player shows it";
   }

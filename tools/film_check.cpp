@@ -96,6 +96,8 @@ std::vector<std::string> FindFilmProblems(const FilmDocument& document, const st
         problems.push_back(where + field.name + " " + Quoted(field.value) +
                            " does not give its size as a plain decimal number (the player would read " +
                            std::to_string(MediaDataSize(field.value)) + ")");
+      } else if (!isCdTrack && MediaDataSize(field.value) == 0) {
+        problems.push_back(where + field.name + " " + Quoted(field.value) + " gives the size 0: no data in the film");
       }
     }
     if (!item.m_strMediaDir.empty()) {

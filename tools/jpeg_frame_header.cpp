@@ -151,11 +151,18 @@ JpegHeaderResult Walk(Source& source, JpegFrameHeader& header, bool throughScans
     if (marker < 0) {
       int c = source.Next();
       if (c < 0) return done(header.scanCount > 0 ? JpegHeaderResult::Complete : JpegHeaderResult::Truncated);
-      if (c != 0xFF) return done(header.scanCount > 0 ? JpegHeaderResult::Complete : JpegHeaderResult::Invalid);
+      if (c != 0xFF) {
+        header.strayData = header.scanCount > 0;
+        return done(header.scanCount > 0 ? JpegHeaderResult::Complete : JpegHeaderResult::Invalid);
+      }
       do marker = source.Next(); while (marker == 0xFF);  // fill bytes
       if (marker < 0) return done(header.scanCount > 0 ? JpegHeaderResult::Complete : JpegHeaderResult::Truncated);
     }
     if (marker == 0x01 || marker == 0xD8 || (marker >= 0xD0 && marker <= 0xD7)) continue;
+    if (marker < 0xC0) {  // no marker has such a code
+      header.strayData = header.scanCount > 0;
+      return done(header.scanCount > 0 ? JpegHeaderResult::Complete : JpegHeaderResult::Invalid);
+    }
     if (marker == 0xD9) {
       header.endMarker = true;
       return done(header.scanCount > 0 ? JpegHeaderResult::Complete : JpegHeaderResult::Invalid);
@@ -163,7 +170,10 @@ JpegHeaderResult Walk(Source& source, JpegFrameHeader& header, bool throughScans
     int high = source.Next(), low = source.Next();
     if (low < 0) return done(header.scanCount > 0 ? JpegHeaderResult::Complete : JpegHeaderResult::Truncated);
     const std::size_t length = static_cast<std::size_t>(high << 8 | low);
-    if (length < 2) return done(header.scanCount > 0 ? JpegHeaderResult::Complete : JpegHeaderResult::Invalid);
+    if (length < 2) {
+      header.strayData = header.scanCount > 0;
+      return done(header.scanCount > 0 ? JpegHeaderResult::Complete : JpegHeaderResult::Invalid);
+    }
     segment.resize(length - 2);
     for (unsigned char& byte : segment) {
       int c = source.Next();
@@ -186,7 +196,10 @@ JpegHeaderResult Walk(Source& source, JpegFrameHeader& header, bool throughScans
     if (marker == 0xC4) ok = ReadHuffmanTables(segment, header);
     if (marker == 0xDB) ok = ReadQuantisationTables(segment, header);
     if (marker == 0xE0 || marker == 0xEE) ReadApplication(segment, marker, header);
-    if (!ok) return done(header.scanCount > 0 ? JpegHeaderResult::Complete : JpegHeaderResult::Invalid);
+    if (!ok) {
+      header.strayData = header.scanCount > 0;
+      return done(header.scanCount > 0 ? JpegHeaderResult::Complete : JpegHeaderResult::Invalid);
+    }
   }
 }
 

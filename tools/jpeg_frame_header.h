@@ -27,6 +27,7 @@ struct JpegFrameHeader {
   std::uint64_t scanBytes = 0;  // entropy-coded bytes in all scans
   bool endMarker = false;       // the end-of-image marker came
   bool endsInScan = false;      // the data stopped inside entropy-coded data
+  bool strayData = false;       // after a scan, bytes that are no marker where one is due
   std::uint64_t length = 0;     // bytes from the start of the picture to where reading stopped
 };
 

@@ -195,6 +195,10 @@ int ReencodeAsBaselineJpeg(const std::vector<unsigned char>& picture, std::vecto
 }
 
 int CheckJpegData(const JpegFrameHeader& header, std::string& error) {
+  if (header.strayData) {
+    error = "damaged JPEG picture: after " + std::to_string(header.length) + " bytes, data stands where a marker is due";
+    return 0;
+  }
   if (header.endsInScan || !header.endMarker) {
     error = "damaged JPEG picture: the data ends early, after " + std::to_string(header.length) + " bytes";
     return 0;

@@ -156,6 +156,10 @@ const Case kCases[] = {
     {"decode refuses 12 bits", nullptr, "{T} decode {D}/p12.jpg {D}/out.bmp", 1, "12 bits, not 8", nullptr},
     {"decode refuses a size its data cannot hold", nullptr, "{T} decode {D}/huge.jpg {D}/out.bmp", 1,
      "cannot hold a 30000 x 30000 picture", nullptr},
+    {"decode prints the box of a bad restart marker", nullptr, "{T} decode {D}/badrst.jpg {D}/out.bmp", 0,
+     "Going Out value=FF42 rs_int=3", "{D}/out.bmp"},
+    {"pack refuses a bad restart marker", R"({"items": [{"kind": "picture", "file": "badrst.jpg"}]})",
+     "{T} pack {D}/m.json -o {D}/film2 --player {D}/player", 1, "data stands where a marker is due", nullptr},
     {"decode warns of a cut picture", nullptr, "{T} decode {D}/cut.jpg {D}/out.bmp", 0, "ends early", "{D}/out.bmp"},
     // Inputs that are not files, and bad options.
     {"a folder as picture", nullptr, "{T} decode {D}/frames {D}/out.bmp", 1, "it is a folder", nullptr},
@@ -243,6 +247,15 @@ class Refusals : public ::testing::Test {
     WriteText(dir / "a.ppm", ppm);
     ASSERT_EQ(RunCommand("cjpeg -rgb -outfile " + (dir / "rgb.jpg") + " " + (dir / "a.ppm")), 0);
     ASSERT_EQ(RunCommand("cjpeg -sample 2x2,2x1,1x1 -outfile " + (dir / "mixed.jpg") + " " + (dir / "a.ppm")), 0);
+    ASSERT_EQ(RunCommand("cjpeg -restart 1 -outfile " + (dir / "restart.jpg") + " " + (dir / "a.ppm")), 0);
+    std::vector<unsigned char> restart = ReadBytes(dir / "restart.jpg");
+    for (std::size_t i = AfterScanHeader(restart); i + 1 < restart.size(); ++i) {
+      if (restart[i] == 0xFF && restart[i + 1] == 0xD0) {
+        restart[i + 1] = 0x42;
+        break;
+      }
+    }
+    WriteBytes(dir / "badrst.jpg", restart);
     WriteText(dir / "text.wav", "just some words\n");
     WriteText(dir / "sound.wav", Wave());
     WriteText(dir / "empty", "");
