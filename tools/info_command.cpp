@@ -241,12 +241,12 @@ int RunInfoCommand(int argc, char** argv) {
   int warnings = 0;
   std::string firstWarning;
   auto load = [&](const std::string& description) {
-    if (!platform::Storage::OpenFile(description)) return false;
     platform::LibraryWarningCatcher catcher;
-    loaded = document.LoadFilm(description);
+    const bool opened = platform::Storage::OpenFile(description) != nullptr;
+    if (opened) loaded = document.LoadFilm(description);
     warnings = catcher.Count();
     firstWarning = catcher.First();
-    return true;
+    return opened;
   };
   bool readable = false;
   if (platform::IsStorageFile(path)) {
