@@ -127,6 +127,9 @@ int RunPackCommand(int argc, char** argv) {
   if (player.empty()) player = DefaultPlayer();
   std::string problem;
   if (!CheckPlayer(player, problem)) return Fail(problem);
+  // A bad output is told at once, before the pictures are read; the media files join the check
+  // once the manifest names them.
+  if (!CheckOutputPath(output, {manifestPath, player}, problem)) return Fail(problem);
 
   std::string text, error;
   if (!ReadManifest(manifestPath, text, error)) return Fail(error);
