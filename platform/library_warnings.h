@@ -15,17 +15,17 @@ class LibraryWarningCatcher {
   LibraryWarningCatcher(const LibraryWarningCatcher&) = delete;
   LibraryWarningCatcher& operator=(const LibraryWarningCatcher&) = delete;
 
-  int Count() const { return m_iCount; }
+  int Count() const { return m_count; }
   // The library's own text of the first warning caught.
-  const std::string& First() const { return m_strFirst; }
+  const std::string& First() const { return m_first; }
 
   void Catch(const char* message);  // called by the library's log handler
 
  private:
   struct Impl;
-  std::unique_ptr<Impl> m_pImpl;
-  int m_iCount = 0;
-  std::string m_strFirst;
+  std::unique_ptr<Impl> m_impl;
+  int m_count = 0;
+  std::string m_first;
 };
 
 }  // namespace platform

@@ -11,7 +11,8 @@ inline constexpr const char* kPackUsage =
     "usage: brontavel pack MANIFEST.json -o OUTPUT [--player PATH]\n"
     "       brontavel pack --list-effects\n";
 inline constexpr const char* kInfoUsage = "usage: brontavel info FILE [--json]\n";
-inline constexpr const char* kDecodeUsage = "usage: brontavel decode INPUT OUTPUT.bmp [--offset N]\n";
+inline constexpr const char* kDecodeUsage =
+    "usage: brontavel decode INPUT OUTPUT.bmp [--offset N]\n";
 inline constexpr const char* kPreviewUsage =
     "usage: brontavel preview transition POSITION --steps N OLD.jpg NEW.jpg -o DIR [--frame I]\n"
     "       brontavel preview gallery OLD.jpg NEW.jpg -o FILE.png\n";

@@ -31,10 +31,12 @@ const char* DescribeFailure(JpegFailure failure, int skipped_frame_code) {
           skipped_frame_code == 0xCE) {
         return "not a baseline JPEG: progressive pictures are not supported";
       }
-      if (skipped_frame_code >= 0xC9) return "not a baseline JPEG: arithmetic-coded pictures are not supported";
+      if (skipped_frame_code >= 0xC9)
+        return "not a baseline JPEG: arithmetic-coded pictures are not supported";
       return "not a baseline JPEG (only baseline Huffman-coded pictures are supported)";
     case JpegFailure::kTooFewComponents:
-      return "not a colour picture (greyscale and other pictures with fewer than three components are not supported)";
+      return "not a colour picture (greyscale and other pictures with fewer than three components "
+             "are not supported)";
     case JpegFailure::kBadSampling:
       return "unsupported sampling factors";
     case JpegFailure::kBadTable:
@@ -53,7 +55,8 @@ const char* DescribeFailure(JpegFailure failure, int skipped_frame_code) {
 
 // Walks the picture's markers. Pictures the player's decoder would show wrong are refused
 // (false with the reason); `warning` tells of scan data that ends early.
-bool CheckPicture(const std::string& input, std::int64_t offset, std::string& error, std::string& warning) {
+bool CheckPicture(const std::string& input, std::int64_t offset, std::string& error,
+                  std::string& warning) {
   std::FILE* file = std::fopen(input.c_str(), "rb");
   if (!file) {
     error = "cannot read " + input;
@@ -61,29 +64,32 @@ bool CheckPicture(const std::string& input, std::int64_t offset, std::string& er
   }
   JpegFrameHeader header;
   JpegHeaderResult result = JpegHeaderResult::Invalid;
-  if (std::fseek(file, static_cast<long>(offset), SEEK_SET) == 0) result = ReadJpegStructure(file, header);
+  if (std::fseek(file, static_cast<long>(offset), SEEK_SET) == 0)
+    result = ReadJpegStructure(file, header);
   std::fclose(file);
   // Anything else is left to the decoder, which names the failure itself.
   if (result != JpegHeaderResult::Complete || header.frameMarker != 0xC0) return true;
-  const std::string shown_wrong = "; the player's decoder would show it wrong";
+  const std::string shownWrong = "; the player's decoder would show it wrong";
   if (header.precision != 8) {
-    error = "the picture's samples have " + std::to_string(header.precision) + " bits, not 8" + shown_wrong;
+    error = "the picture's samples have " + std::to_string(header.precision) + " bits, not 8" +
+            shownWrong;
     return false;
   }
   if (header.componentCount > 3) {
     error = "the picture has " + std::to_string(header.componentCount) +
-            " colour components (CMYK or YCCK), not 3" + shown_wrong;
+            " colour components (CMYK or YCCK), not 3" + shownWrong;
     return false;
   }
   if (header.componentCount == 3 && !IsYCbCr(header)) {
-    error = "the picture's colours are stored as RGB, not YCbCr" + shown_wrong;
+    error = "the picture's colours are stored as RGB, not YCbCr" + shownWrong;
     return false;
   }
   const std::uint64_t smallest = SmallestScanBytes(header);
   if (header.scanBytes < smallest) {
-    error = "the picture is damaged: " + std::to_string(header.scanBytes) + " bytes of picture data cannot hold a " +
-            std::to_string(header.width) + " x " + std::to_string(header.height) + " picture (at least " +
-            std::to_string(smallest) + " are needed)";
+    error = "the picture is damaged: " + std::to_string(header.scanBytes) +
+            " bytes of picture data cannot hold a " + std::to_string(header.width) + " x " +
+            std::to_string(header.height) + " picture (at least " + std::to_string(smallest) +
+            " are needed)";
     return false;
   }
   if (header.strayData) {
@@ -133,12 +139,13 @@ int RunDecodeCommand(int argc, char** argv) {
   std::error_code ec;
   const std::uintmax_t size = std::filesystem::file_size(input, ec);
   if (!ec && static_cast<std::uintmax_t>(offset) >= size) {
-    return Fail("the offset " + std::to_string(offset) + " lies at or beyond the end of " + input + " (" +
-                std::to_string(size) + " bytes)");
+    return Fail("the offset " + std::to_string(offset) + " lies at or beyond the end of " + input +
+                " (" + std::to_string(size) + " bytes)");
   }
   if (!CheckOutputPath(output, {input}, error)) return Fail(error);
   if (!CheckPicture(input, offset, error, warning)) return Fail(input + ": " + error);
-  if (!warning.empty()) std::fprintf(stderr, "brontavel decode: warning: %s: %s\n", input.c_str(), warning.c_str());
+  if (!warning.empty())
+    std::fprintf(stderr, "brontavel decode: warning: %s: %s\n", input.c_str(), warning.c_str());
 
   const std::string offsetText = std::to_string(offset);
   PictureSource source{input};
@@ -158,7 +165,8 @@ int RunDecodeCommand(int argc, char** argv) {
         JpegDecoder decoder(file);
         decoder.SetPlaneMemoryLimit(0);
         decoder.DecodeStream();
-        if (decoder.GetSkippedFrameCode() != 0) reason = DescribeFailure(JpegFailure::kNotBaseline, decoder.GetSkippedFrameCode());
+        if (decoder.GetSkippedFrameCode() != 0)
+          reason = DescribeFailure(JpegFailure::kNotBaseline, decoder.GetSkippedFrameCode());
         std::fclose(file);
       }
     }
@@ -171,8 +179,8 @@ int RunDecodeCommand(int argc, char** argv) {
     source.Close();
     return Fail(error);
   }
-  std::printf("%s: %d x %d (bitmap %d x %d)\n", input.c_str(), source.GetDib()->GetWidth(), source.GetHeight(),
-              source.GetWidth(), source.GetHeight());
+  std::printf("%s: %d x %d (bitmap %d x %d)\n", input.c_str(), source.GetDib()->GetWidth(),
+              source.GetHeight(), source.GetWidth(), source.GetHeight());
   source.Release();
   source.Close();
   return 0;

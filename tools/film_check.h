@@ -11,11 +11,12 @@
 #include "film/film_document.h"
 
 struct FilmFacts {
-  bool embedded = false;           // a film executable, not a bare film description
-  EmbeddedFilmLocation location;   // when embedded
+  bool embedded = false;          // a film executable, not a bare film description
+  EmbeddedFilmLocation location;  // when embedded
   std::uint64_t fileSize = 0;
-  bool offsetsComplete = true;     // ComputeMediaOffsets reached the last item
+  bool offsetsComplete = true;  // ComputeMediaOffsets reached the last item
 };
 
-std::vector<std::string> FindFilmProblems(const FilmDocument& document, const std::vector<ItemMediaOffsets>& offsets,
+std::vector<std::string> FindFilmProblems(const FilmDocument& document,
+                                          const std::vector<ItemMediaOffsets>& offsets,
                                           const FilmFacts& facts);

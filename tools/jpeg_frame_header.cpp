@@ -86,8 +86,10 @@ bool ReadQuantisationTables(const std::vector<unsigned char>& segment, JpegFrame
   return true;
 }
 
-void ReadApplication(const std::vector<unsigned char>& segment, int marker, JpegFrameHeader& header) {
-  if (marker == 0xE0 && segment.size() >= 5 && std::memcmp(segment.data(), "JFIF\0", 5) == 0) header.jfifMarker = true;
+void ReadApplication(const std::vector<unsigned char>& segment, int marker,
+                     JpegFrameHeader& header) {
+  if (marker == 0xE0 && segment.size() >= 5 && std::memcmp(segment.data(), "JFIF\0", 5) == 0)
+    header.jfifMarker = true;
   if (marker == 0xEE && segment.size() >= 12 && std::memcmp(segment.data(), "Adobe", 5) == 0) {
     header.adobeMarker = true;
     header.adobeTransform = segment[11];
@@ -123,7 +125,8 @@ int SkipEntropyData(Source& source, JpegFrameHeader& header) {
       continue;
     }
     int next;
-    do next = source.Next(); while (next == 0xFF);
+    do next = source.Next();
+    while (next == 0xFF);
     if (next < 0) return -1;
     if (next == 0x00 || (next >= 0xD0 && next <= 0xD7)) {
       ++header.scanBytes;
@@ -141,7 +144,9 @@ JpegHeaderResult Walk(Source& source, JpegFrameHeader& header, bool throughScans
     return result;
   };
   int first = source.Next(), second = source.Next();
-  if (second < 0) return done(first < 0 || first == 0xFF ? JpegHeaderResult::Truncated : JpegHeaderResult::Invalid);
+  if (second < 0)
+    return done(first < 0 || first == 0xFF ? JpegHeaderResult::Truncated
+                                           : JpegHeaderResult::Invalid);
   if (first != 0xFF || second != 0xD8) return done(JpegHeaderResult::Invalid);
   std::vector<unsigned char> segment;
   int pending = -1;  // a marker that ended the previous scan
@@ -150,13 +155,18 @@ JpegHeaderResult Walk(Source& source, JpegFrameHeader& header, bool throughScans
     pending = -1;
     if (marker < 0) {
       int c = source.Next();
-      if (c < 0) return done(header.scanCount > 0 ? JpegHeaderResult::Complete : JpegHeaderResult::Truncated);
+      if (c < 0)
+        return done(header.scanCount > 0 ? JpegHeaderResult::Complete
+                                         : JpegHeaderResult::Truncated);
       if (c != 0xFF) {
         header.strayData = header.scanCount > 0;
         return done(header.scanCount > 0 ? JpegHeaderResult::Complete : JpegHeaderResult::Invalid);
       }
-      do marker = source.Next(); while (marker == 0xFF);  // fill bytes
-      if (marker < 0) return done(header.scanCount > 0 ? JpegHeaderResult::Complete : JpegHeaderResult::Truncated);
+      do marker = source.Next();
+      while (marker == 0xFF);  // fill bytes
+      if (marker < 0)
+        return done(header.scanCount > 0 ? JpegHeaderResult::Complete
+                                         : JpegHeaderResult::Truncated);
     }
     if (marker == 0x01 || marker == 0xD8 || (marker >= 0xD0 && marker <= 0xD7)) continue;
     if (marker < 0xC0) {  // no marker has such a code
@@ -168,7 +178,8 @@ JpegHeaderResult Walk(Source& source, JpegFrameHeader& header, bool throughScans
       return done(header.scanCount > 0 ? JpegHeaderResult::Complete : JpegHeaderResult::Invalid);
     }
     int high = source.Next(), low = source.Next();
-    if (low < 0) return done(header.scanCount > 0 ? JpegHeaderResult::Complete : JpegHeaderResult::Truncated);
+    if (low < 0)
+      return done(header.scanCount > 0 ? JpegHeaderResult::Complete : JpegHeaderResult::Truncated);
     const std::size_t length = static_cast<std::size_t>(high << 8 | low);
     if (length < 2) {
       header.strayData = header.scanCount > 0;
@@ -177,7 +188,9 @@ JpegHeaderResult Walk(Source& source, JpegFrameHeader& header, bool throughScans
     segment.resize(length - 2);
     for (unsigned char& byte : segment) {
       int c = source.Next();
-      if (c < 0) return done(header.scanCount > 0 ? JpegHeaderResult::Complete : JpegHeaderResult::Truncated);
+      if (c < 0)
+        return done(header.scanCount > 0 ? JpegHeaderResult::Complete
+                                         : JpegHeaderResult::Truncated);
       byte = static_cast<unsigned char>(c);
     }
     if (marker == 0xDA) {
@@ -212,7 +225,8 @@ bool Refuse(std::string* why, const std::string& text) {
 
 }  // namespace
 
-JpegHeaderResult ReadJpegFrameHeader(const unsigned char* data, std::size_t size, JpegFrameHeader& header) {
+JpegHeaderResult ReadJpegFrameHeader(const unsigned char* data, std::size_t size,
+                                     JpegFrameHeader& header) {
   MemorySource source(data, size);
   return Walk(source, header, false);
 }
@@ -225,7 +239,8 @@ JpegHeaderResult ReadJpegStructure(std::FILE* stream, JpegFrameHeader& header) {
 bool IsYCbCr(const JpegFrameHeader& header) {
   if (header.jfifMarker) return true;
   if (header.adobeMarker) return header.adobeTransform != 0;
-  return !(header.componentIds[0] == 'R' && header.componentIds[1] == 'G' && header.componentIds[2] == 'B');
+  return !(header.componentIds[0] == 'R' && header.componentIds[1] == 'G' &&
+           header.componentIds[2] == 'B');
 }
 
 std::uint64_t SmallestScanBytes(const JpegFrameHeader& header) {
@@ -233,33 +248,40 @@ std::uint64_t SmallestScanBytes(const JpegFrameHeader& header) {
   // progressive ones at least the DC code. Arithmetic coding can spend less than a bit.
   const int bitsPerBlock = header.frameMarker == 0xC0 || header.frameMarker == 0xC1 ? 2
                            : header.frameMarker == 0xC2                             ? 1
-                                                                                     : 0;
+                                                                                    : 0;
   int hMax = 1, vMax = 1;
   const int count = header.componentCount < 3 ? header.componentCount : 3;
   for (int c = 0; c < count; ++c) {
     hMax = std::max(hMax, header.sampling[c] >> 4);
     vMax = std::max(vMax, header.sampling[c] & 15);
   }
-  const std::uint64_t mcuColumns = (static_cast<std::uint64_t>(header.width) + 8 * hMax - 1) / (8 * hMax);
-  const std::uint64_t mcuRows = (static_cast<std::uint64_t>(header.height) + 8 * vMax - 1) / (8 * vMax);
+  const std::uint64_t mcuColumns =
+      (static_cast<std::uint64_t>(header.width) + 8 * hMax - 1) / (8 * hMax);
+  const std::uint64_t mcuRows =
+      (static_cast<std::uint64_t>(header.height) + 8 * vMax - 1) / (8 * vMax);
   std::uint64_t blocksPerMcu = 0;
-  for (int c = 0; c < count; ++c) blocksPerMcu += static_cast<std::uint64_t>((header.sampling[c] >> 4) * (header.sampling[c] & 15));
+  for (int c = 0; c < count; ++c)
+    blocksPerMcu +=
+        static_cast<std::uint64_t>((header.sampling[c] >> 4) * (header.sampling[c] & 15));
   return (mcuColumns * mcuRows * blocksPerMcu * static_cast<std::uint64_t>(bitsPerBlock) + 7) / 8;
 }
 
 bool IsPlayerBaseline(const JpegFrameHeader& header, std::string* why) {
   if (header.frameMarker != 0xC0) return Refuse(why, "not a baseline JPEG");
-  if (header.precision != 8) return Refuse(why, "its samples have " + std::to_string(header.precision) + " bits, not 8");
+  if (header.precision != 8)
+    return Refuse(why, "its samples have " + std::to_string(header.precision) + " bits, not 8");
   if (header.componentCount != 3) {
-    return Refuse(why, "it has " + std::to_string(header.componentCount) + " colour components, not 3");
+    return Refuse(why,
+                  "it has " + std::to_string(header.componentCount) + " colour components, not 3");
   }
   if (!IsYCbCr(header)) return Refuse(why, "its colours are stored as RGB, not YCbCr");
   if (header.width <= 0 || header.height <= 0) return Refuse(why, "its frame header gives no size");
-  if (!GoodFactor(header.sampling[0] >> 4) || !GoodFactor(header.sampling[0] & 15) || header.sampling[1] != 0x11 ||
-      header.sampling[2] != 0x11) {
+  if (!GoodFactor(header.sampling[0] >> 4) || !GoodFactor(header.sampling[0] & 15) ||
+      header.sampling[1] != 0x11 || header.sampling[2] != 0x11) {
     return Refuse(why, "its sampling factors are not ones the player's decoder handles");
   }
-  if (header.largestHuffmanId > 1 || header.largestQuantisationId > 3) return Refuse(why, "it uses tables beyond the player's");
+  if (header.largestHuffmanId > 1 || header.largestQuantisationId > 3)
+    return Refuse(why, "it uses tables beyond the player's");
   if (header.scanCount != 1 || !header.firstScanHasAllComponents) {
     return Refuse(why, "its colours are not in one interleaved scan");
   }

@@ -24,17 +24,18 @@ struct JpegFrameHeader {
   // Filled by ReadJpegStructure, which walks on through the scans.
   int scanCount = 0;
   bool firstScanHasAllComponents = false;  // the first scan names the three frame components
-  std::uint64_t scanBytes = 0;  // entropy-coded bytes in all scans
-  bool endMarker = false;       // the end-of-image marker came
-  bool endsInScan = false;      // the data stopped inside entropy-coded data
-  bool strayData = false;       // after a scan, bytes that are no marker where one is due
-  std::uint64_t length = 0;     // bytes from the start of the picture to where reading stopped
+  std::uint64_t scanBytes = 0;             // entropy-coded bytes in all scans
+  bool endMarker = false;                  // the end-of-image marker came
+  bool endsInScan = false;                 // the data stopped inside entropy-coded data
+  bool strayData = false;    // after a scan, bytes that are no marker where one is due
+  std::uint64_t length = 0;  // bytes from the start of the picture to where reading stopped
 };
 
 enum class JpegHeaderResult { Complete, Truncated, Invalid };
 
 // Reads the markers from the start of data to the first scan. Truncated: more bytes are needed.
-JpegHeaderResult ReadJpegFrameHeader(const unsigned char* data, std::size_t size, JpegFrameHeader& header);
+JpegHeaderResult ReadJpegFrameHeader(const unsigned char* data, std::size_t size,
+                                     JpegFrameHeader& header);
 
 // Reads the picture that starts at the stream's position through its last scan, to its
 // end-of-image marker or the end of the stream. Complete when the headers up to the first scan

@@ -17,12 +17,15 @@ struct Command {
 const Command kCommands[] = {
     {"pack", RunPackCommand, kPackUsage, "build a self-running film from a JSON manifest"},
     {"info", RunInfoCommand, kInfoUsage, "show what a film holds; exit 2 when it is damaged"},
-    {"decode", RunDecodeCommand, kDecodeUsage, "decode a picture as the player does, into a bitmap file"},
+    {"decode", RunDecodeCommand, kDecodeUsage,
+     "decode a picture as the player does, into a bitmap file"},
     {"preview", RunPreviewCommand, kPreviewUsage, "write the frames of transitions as PNG files"},
 };
 
 void PrintUsage(FILE* out) {
-  std::fprintf(out, "usage: brontavel COMMAND [ARGUMENTS]   (brontavel help COMMAND, brontavel COMMAND --help)\n");
+  std::fprintf(out,
+               "usage: brontavel COMMAND [ARGUMENTS]   (brontavel help COMMAND, brontavel COMMAND "
+               "--help)\n");
   std::fprintf(out, "       brontavel --version\n\ncommands:\n");
   for (const Command& c : kCommands) std::fprintf(out, "  %-8s %s\n", c.name, c.summary);
 }
@@ -61,8 +64,10 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (const Command* command = FindCommand(first)) return command->run(argc - 2, argv + 2);
-  if (first[0] == '-') std::fprintf(stderr, "brontavel: unknown option '%s'\n", first);
-  else std::fprintf(stderr, "brontavel: unknown command '%s'\n", first);
+  if (first[0] == '-')
+    std::fprintf(stderr, "brontavel: unknown option '%s'\n", first);
+  else
+    std::fprintf(stderr, "brontavel: unknown command '%s'\n", first);
   PrintUsage(stderr);
   return 1;
 }

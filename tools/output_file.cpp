@@ -11,7 +11,9 @@
 
 namespace {
 
-std::string Reason(int error) { return error != 0 ? std::strerror(error) : "the write was cut short"; }
+std::string Reason(int error) {
+  return error != 0 ? std::strerror(error) : "the write was cut short";
+}
 
 std::string FolderOf(const std::string& path) {
   std::string folder = std::filesystem::path(path).parent_path().string();
@@ -20,7 +22,8 @@ std::string FolderOf(const std::string& path) {
 
 }  // namespace
 
-bool CheckOutputPath(const std::string& path, const std::vector<std::string>& inputs, std::string& error) {
+bool CheckOutputPath(const std::string& path, const std::vector<std::string>& inputs,
+                     std::string& error) {
   if (path.empty()) {
     error = "the output path is empty";
     return false;
@@ -49,7 +52,8 @@ bool CheckOutputPath(const std::string& path, const std::vector<std::string>& in
     return false;
   }
   if (::access(folder.c_str(), W_OK | X_OK) != 0) {
-    error = "cannot write " + path + ": the folder " + folder + " is not writable (" + std::strerror(errno) + ")";
+    error = "cannot write " + path + ": the folder " + folder + " is not writable (" +
+            std::strerror(errno) + ")";
     return false;
   }
   return true;
@@ -58,47 +62,50 @@ bool CheckOutputPath(const std::string& path, const std::vector<std::string>& in
 OutputFile::~OutputFile() { Discard(); }
 
 void OutputFile::Discard() {
-  if (m_pStream) std::fclose(m_pStream);
-  m_pStream = nullptr;
-  if (!m_strPartial.empty()) ::unlink(m_strPartial.c_str());
-  m_strPartial.clear();
+  if (m_stream) std::fclose(m_stream);
+  m_stream = nullptr;
+  if (!m_partial.empty()) ::unlink(m_partial.c_str());
+  m_partial.clear();
 }
 
-bool OutputFile::Open(const std::string& path, const std::vector<std::string>& inputs, std::string& error,
-                      unsigned mode) {
+bool OutputFile::Open(const std::string& path, const std::vector<std::string>& inputs,
+                      std::string& error, unsigned mode) {
   Discard();
   if (!CheckOutputPath(path, inputs, error)) return false;
-  m_strPath = path;
+  m_path = path;
   std::random_device random;
   for (int attempt = 0; attempt < 16; ++attempt) {
     char suffix[32];
     std::snprintf(suffix, sizeof suffix, ".partial-%08x", static_cast<unsigned>(random()));
     std::string partial = path + suffix;
-    int fd = ::open(partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode));
+    int fd =
+        ::open(partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode));
     if (fd < 0) {
       if (errno == EEXIST) continue;
       error = "cannot write " + path + ": " + std::strerror(errno);
       return false;
     }
-    m_pStream = ::fdopen(fd, "wb");
-    if (!m_pStream) {
+    m_stream = ::fdopen(fd, "wb");
+    if (!m_stream) {
       error = "cannot write " + path + ": " + std::strerror(errno);
       ::close(fd);
       ::unlink(partial.c_str());
       return false;
     }
-    m_strPartial = partial;
+    m_partial = partial;
     return true;
   }
   error = "cannot write " + path + ": no free name for the partial file beside it";
   return false;
 }
 
-std::string OutputFile::WriteError() const { return "cannot write " + m_strPath + ": " + Reason(errno); }
+std::string OutputFile::WriteError() const {
+  return "cannot write " + m_path + ": " + Reason(errno);
+}
 
 bool OutputFile::Write(const void* data, std::size_t size, std::string& error) {
   errno = 0;
-  if (!m_pStream || (size > 0 && std::fwrite(data, 1, size, m_pStream) != size)) {
+  if (!m_stream || (size > 0 && std::fwrite(data, 1, size, m_stream) != size)) {
     error = WriteError();
     return false;
   }
@@ -106,34 +113,35 @@ bool OutputFile::Write(const void* data, std::size_t size, std::string& error) {
 }
 
 bool OutputFile::Commit(std::string& error) {
-  if (!m_pStream) {
-    error = "cannot write " + m_strPath + ": the file was not opened";
+  if (!m_stream) {
+    error = "cannot write " + m_path + ": the file was not opened";
     return false;
   }
   errno = 0;
-  bool ok = std::fflush(m_pStream) == 0 && !std::ferror(m_pStream) && ::fsync(::fileno(m_pStream)) == 0;
+  bool ok =
+      std::fflush(m_stream) == 0 && !std::ferror(m_stream) && ::fsync(::fileno(m_stream)) == 0;
   int reason = errno;
-  if (std::fclose(m_pStream) != 0 && ok) {
+  if (std::fclose(m_stream) != 0 && ok) {
     ok = false;
     reason = errno;
   }
-  m_pStream = nullptr;
+  m_stream = nullptr;
   if (!ok) {
-    error = "cannot write " + m_strPath + ": " + Reason(reason);
+    error = "cannot write " + m_path + ": " + Reason(reason);
     Discard();
     return false;
   }
-  if (::rename(m_strPartial.c_str(), m_strPath.c_str()) != 0) {
-    error = "cannot put " + m_strPath + " in place: " + std::strerror(errno);
+  if (::rename(m_partial.c_str(), m_path.c_str()) != 0) {
+    error = "cannot put " + m_path + " in place: " + std::strerror(errno);
     Discard();
     return false;
   }
-  m_strPartial.clear();
+  m_partial.clear();
   return true;
 }
 
-bool WriteOutputFile(const std::string& path, const std::vector<std::string>& inputs, const void* data,
-                     std::size_t size, std::string& error) {
+bool WriteOutputFile(const std::string& path, const std::vector<std::string>& inputs,
+                     const void* data, std::size_t size, std::string& error) {
   OutputFile file;
   return file.Open(path, inputs, error) && file.Write(data, size, error) && file.Commit(error);
 }

@@ -12,7 +12,8 @@
 
 // True when `path` may be written by a command reading `inputs`; else false with a message that
 // names the path. Inputs that do not exist are ignored.
-bool CheckOutputPath(const std::string& path, const std::vector<std::string>& inputs, std::string& error);
+bool CheckOutputPath(const std::string& path, const std::vector<std::string>& inputs,
+                     std::string& error);
 
 class OutputFile {
  public:
@@ -26,7 +27,7 @@ class OutputFile {
   bool Open(const std::string& path, const std::vector<std::string>& inputs, std::string& error,
             unsigned mode = 0666);
 
-  std::FILE* Stream() const { return m_pStream; }
+  std::FILE* Stream() const { return m_stream; }
   // False with "cannot write PATH: reason" when the bytes did not all go out.
   bool Write(const void* data, std::size_t size, std::string& error);
   // The message for a failed write to the stream, with the system's reason.
@@ -39,11 +40,11 @@ class OutputFile {
  private:
   void Discard();
 
-  std::string m_strPath;
-  std::string m_strPartial;
-  std::FILE* m_pStream = nullptr;
+  std::string m_path;
+  std::string m_partial;
+  std::FILE* m_stream = nullptr;
 };
 
 // One whole file from memory through an OutputFile.
-bool WriteOutputFile(const std::string& path, const std::vector<std::string>& inputs, const void* data,
-                     std::size_t size, std::string& error);
+bool WriteOutputFile(const std::string& path, const std::vector<std::string>& inputs,
+                     const void* data, std::size_t size, std::string& error);

@@ -31,7 +31,8 @@ bool ReadWhole(const std::string& path, std::vector<unsigned char>& bytes) {
   bytes.clear();
   unsigned char buffer[1 << 16];
   std::size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) bytes.insert(bytes.end(), buffer, buffer + got);
+  while ((got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0)
+    bytes.insert(bytes.end(), buffer, buffer + got);
   return !std::ferror(file.get());
 }
 
@@ -44,17 +45,18 @@ bool SizeAcceptable(long long width, long long height, std::string& error) {
     error = "the picture gives no size";
     return false;
   }
-  if (width > kLargestPictureSide || height > kLargestPictureSide || width * height > kLargestPicturePixels) {
-    error = "the picture's size " + SizeText(width, height) + " is beyond what a film takes (at most " +
-            std::to_string(kLargestPictureSide) + " a side and " + std::to_string(kLargestPicturePixels / 1000000) +
-            " megapixels)";
+  if (width > kLargestPictureSide || height > kLargestPictureSide ||
+      width * height > kLargestPicturePixels) {
+    error = "the picture's size " + SizeText(width, height) +
+            " is beyond what a film takes (at most " + std::to_string(kLargestPictureSide) +
+            " a side and " + std::to_string(kLargestPicturePixels / 1000000) + " megapixels)";
     return false;
   }
   return true;
 }
 
-bool EncodeRgb(const std::vector<unsigned char>& rgb, int width, int height, std::vector<unsigned char>& jpeg,
-               std::string& error) {
+bool EncodeRgb(const std::vector<unsigned char>& rgb, int width, int height,
+               std::vector<unsigned char>& jpeg, std::string& error) {
   tjhandle encoder = tjInitCompress();
   if (encoder == nullptr) {
     error = "cannot start the JPEG encoder";
@@ -62,10 +64,12 @@ bool EncodeRgb(const std::vector<unsigned char>& rgb, int width, int height, std
   }
   unsigned char* out = nullptr;
   unsigned long outSize = 0;
-  int result = tjCompress2(encoder, rgb.data(), width, 0, height, TJPF_RGB, &out, &outSize, TJSAMP_444, kQuality,
-                           TJFLAG_ACCURATEDCT);
-  if (result == 0) jpeg.assign(out, out + outSize);
-  else error = std::string("cannot encode the picture: ") + tjGetErrorStr2(encoder);
+  int result = tjCompress2(encoder, rgb.data(), width, 0, height, TJPF_RGB, &out, &outSize,
+                           TJSAMP_444, kQuality, TJFLAG_ACCURATEDCT);
+  if (result == 0)
+    jpeg.assign(out, out + outSize);
+  else
+    error = std::string("cannot encode the picture: ") + tjGetErrorStr2(encoder);
   tjFree(out);
   tjDestroy(encoder);
   return result == 0;
@@ -101,15 +105,16 @@ std::string JpegMessage(j_common_ptr info) {
 
 // Decodes any JPEG the library reads (progressive, arithmetic, greyscale, RGB, any sampling)
 // into RGB rows. The decompressor lives in a function of its own, away from the longjmp.
-bool DecodeJpegRgb(const std::vector<unsigned char>& picture, std::vector<unsigned char>& rgb, int& width, int& height,
-                   std::string& error) {
+bool DecodeJpegRgb(const std::vector<unsigned char>& picture, std::vector<unsigned char>& rgb,
+                   int& width, int& height, std::string& error) {
   jpeg_decompress_struct info{};
   JpegErrors errors;
   info.err = jpeg_std_error(&errors.manager);
   errors.manager.error_exit = OnJpegError;
   errors.manager.emit_message = OnJpegMessage;
   if (setjmp(errors.jump)) {
-    error = "damaged or unsupported JPEG picture: " + JpegMessage(reinterpret_cast<j_common_ptr>(&info));
+    error = "damaged or unsupported JPEG picture: " +
+            JpegMessage(reinterpret_cast<j_common_ptr>(&info));
     jpeg_destroy_decompress(&info);
     return false;
   }
@@ -145,8 +150,8 @@ bool DecodeJpegRgb(const std::vector<unsigned char>& picture, std::vector<unsign
   return true;
 }
 
-bool DecodePng(const std::vector<unsigned char>& picture, std::vector<unsigned char>& rgb, int& width, int& height,
-               std::string& error) {
+bool DecodePng(const std::vector<unsigned char>& picture, std::vector<unsigned char>& rgb,
+               int& width, int& height, std::string& error) {
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_memory(&image, picture.data(), picture.size())) {
@@ -170,7 +175,8 @@ bool DecodePng(const std::vector<unsigned char>& picture, std::vector<unsigned c
   return true;
 }
 
-bool StartsWith(const std::vector<unsigned char>& bytes, std::initializer_list<unsigned char> head) {
+bool StartsWith(const std::vector<unsigned char>& bytes,
+                std::initializer_list<unsigned char> head) {
   if (bytes.size() < head.size()) return false;
   std::size_t i = 0;
   for (unsigned char b : head) {
@@ -181,12 +187,15 @@ bool StartsWith(const std::vector<unsigned char>& bytes, std::initializer_list<u
 
 }  // namespace
 
-int ReencodeAsBaselineJpeg(const std::vector<unsigned char>& picture, std::vector<unsigned char>& jpeg, int& width,
-                           int& height, std::string& error) {
+int ReencodeAsBaselineJpeg(const std::vector<unsigned char>& picture,
+                           std::vector<unsigned char>& jpeg, int& width, int& height,
+                           std::string& error) {
   std::vector<unsigned char> rgb;
   bool decoded;
-  if (StartsWith(picture, {0xFF, 0xD8})) decoded = DecodeJpegRgb(picture, rgb, width, height, error);
-  else if (StartsWith(picture, {0x89, 'P', 'N', 'G'})) decoded = DecodePng(picture, rgb, width, height, error);
+  if (StartsWith(picture, {0xFF, 0xD8}))
+    decoded = DecodeJpegRgb(picture, rgb, width, height, error);
+  else if (StartsWith(picture, {0x89, 'P', 'N', 'G'}))
+    decoded = DecodePng(picture, rgb, width, height, error);
   else {
     error = "not a JPEG or PNG picture";
     return 0;
@@ -196,23 +205,27 @@ int ReencodeAsBaselineJpeg(const std::vector<unsigned char>& picture, std::vecto
 
 int CheckJpegData(const JpegFrameHeader& header, std::string& error) {
   if (header.strayData) {
-    error = "damaged JPEG picture: after " + std::to_string(header.length) + " bytes, data stands where a marker is due";
+    error = "damaged JPEG picture: after " + std::to_string(header.length) +
+            " bytes, data stands where a marker is due";
     return 0;
   }
   if (header.endsInScan || !header.endMarker) {
-    error = "damaged JPEG picture: the data ends early, after " + std::to_string(header.length) + " bytes";
+    error = "damaged JPEG picture: the data ends early, after " + std::to_string(header.length) +
+            " bytes";
     return 0;
   }
   const std::uint64_t smallest = SmallestScanBytes(header);
   if (header.scanBytes < smallest) {
-    error = "damaged JPEG picture: " + std::to_string(header.scanBytes) + " bytes of picture data cannot hold a " +
-            SizeText(header.width, header.height) + " picture (at least " + std::to_string(smallest) + " are needed)";
+    error = "damaged JPEG picture: " + std::to_string(header.scanBytes) +
+            " bytes of picture data cannot hold a " + SizeText(header.width, header.height) +
+            " picture (at least " + std::to_string(smallest) + " are needed)";
     return 0;
   }
   return 1;
 }
 
-int PreparePicture(const std::string& path, MediaPiece& piece, int& width, int& height, std::string& error) {
+int PreparePicture(const std::string& path, MediaPiece& piece, int& width, int& height,
+                   std::string& error) {
   if (!CheckInputFile(path, error)) return 0;
   std::error_code ec;
   std::uintmax_t fileSize = std::filesystem::file_size(path, ec);

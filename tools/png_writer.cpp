@@ -6,7 +6,8 @@
 
 namespace {
 
-std::vector<uint8_t> Encode(const uint8_t* pixels, int width, int height, int rowStride, png_uint_32 format) {
+std::vector<uint8_t> Encode(const uint8_t* pixels, int width, int height, int rowStride,
+                            png_uint_32 format) {
   if (pixels == nullptr || width <= 0 || height <= 0) return {};
   png_image image;
   std::memset(&image, 0, sizeof image);
@@ -18,10 +19,13 @@ std::vector<uint8_t> Encode(const uint8_t* pixels, int width, int height, int ro
   // A first pass without memory gives the size.
   png_alloc_size_t size = 0;
   std::vector<uint8_t> png;
-  if (png_image_write_to_memory(&image, nullptr, &size, 0, pixels, rowStride, nullptr) && size > 0) {
+  if (png_image_write_to_memory(&image, nullptr, &size, 0, pixels, rowStride, nullptr) &&
+      size > 0) {
     png.resize(size);
-    if (!png_image_write_to_memory(&image, png.data(), &size, 0, pixels, rowStride, nullptr)) png.clear();
-    else png.resize(size);
+    if (!png_image_write_to_memory(&image, png.data(), &size, 0, pixels, rowStride, nullptr))
+      png.clear();
+    else
+      png.resize(size);
   }
   png_image_free(&image);
   return png;

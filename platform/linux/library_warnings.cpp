@@ -17,16 +17,18 @@ void OnLibraryLog(const gchar*, GLogLevelFlags, const gchar* message, gpointer d
 
 }  // namespace
 
-LibraryWarningCatcher::LibraryWarningCatcher() : m_pImpl(std::make_unique<Impl>()) {
+LibraryWarningCatcher::LibraryWarningCatcher() : m_impl(std::make_unique<Impl>()) {
   // Every domain without a handler of its own comes here: libgsf's "libgsf:msole" and the GLib
   // and GObject checks its damaged-input paths trip.
-  m_pImpl->previous = g_log_set_default_handler(OnLibraryLog, this);
+  m_impl->previous = g_log_set_default_handler(OnLibraryLog, this);
 }
 
-LibraryWarningCatcher::~LibraryWarningCatcher() { g_log_set_default_handler(m_pImpl->previous, m_pImpl->previousData); }
+LibraryWarningCatcher::~LibraryWarningCatcher() {
+  g_log_set_default_handler(m_impl->previous, m_impl->previousData);
+}
 
 void LibraryWarningCatcher::Catch(const char* message) {
-  if (m_iCount++ == 0) m_strFirst = message ? message : "";
+  if (m_count++ == 0) m_first = message ? message : "";
 }
 
 }  // namespace platform

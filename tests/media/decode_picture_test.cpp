@@ -19,7 +19,9 @@ TEST(DecodePicture, ShowsTheBoxOfABadRestartMarkerAndStillDecodes) {
   std::string ppm = "P6\n32 16\n255\n";
   for (int i = 0; i < 32 * 16; ++i) ppm += std::string{char(i), char(i * 3), char(i * 5)};
   WriteText(dir / "a.ppm", ppm);
-  ASSERT_EQ(RunCommand("cjpeg -sample 1x1 -restart 1B -outfile " + (dir / "r.jpg") + " " + (dir / "a.ppm")), 0);
+  ASSERT_EQ(RunCommand("cjpeg -sample 1x1 -restart 1B -outfile " + (dir / "r.jpg") + " " +
+                       (dir / "a.ppm")),
+            0);
   std::vector<unsigned char> jpeg = ReadBytes(dir / "r.jpg");
   bool broken = false;
   for (std::size_t i = 0; i + 1 < jpeg.size() && !broken; ++i) {

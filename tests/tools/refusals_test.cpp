@@ -41,7 +41,8 @@ std::map<std::string, std::string> Snapshot(const fs::path& dir) {
   return files;
 }
 
-std::vector<unsigned char> WithSofField(std::vector<unsigned char> jpeg, std::size_t field, std::vector<unsigned char> value) {
+std::vector<unsigned char> WithSofField(std::vector<unsigned char> jpeg, std::size_t field,
+                                        std::vector<unsigned char> value) {
   for (std::size_t i = 0; i + 1 < jpeg.size(); ++i) {
     if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0) {
       for (std::size_t k = 0; k < value.size(); ++k) jpeg[i + 4 + field + k] = value[k];
@@ -70,7 +71,9 @@ std::vector<unsigned char> MakeCmykJpeg(int width, int height) {
   return jpeg;
 }
 
-std::string Wave() { return "RIFF" + std::string(4, '\x24') + "WAVEfmt " + std::string(28, '\x01'); }
+std::string Wave() {
+  return "RIFF" + std::string(4, '\x24') + "WAVEfmt " + std::string(28, '\x01');
+}
 
 // A film whose description holds what the manifest checks would refuse: info must say so.
 void WriteOddFilm(const std::string& player, const std::string& path, const std::string& picture) {
@@ -109,8 +112,8 @@ struct Case {
   const char* manifest;  // written to m.json first when given
   const char* command;   // {T} the tool, {D} the scratch folder
   int exitCode;
-  const char* message;   // found in standard output or error
-  const char* output;    // the one file that may change, on success only
+  const char* message;  // found in standard output or error
+  const char* output;   // the one file that may change, on success only
 };
 
 const Case kCases[] = {
@@ -121,21 +124,29 @@ const Case kCases[] = {
      "{T} pack {D}/m.json -o {D}/m.json --player {D}/player", 1, "is the input", nullptr},
     {"pack onto a link to its picture", R"({"items": [{"kind": "picture", "file": "good.jpg"}]})",
      "{T} pack {D}/m.json -o {D}/link.jpg --player {D}/player", 1, "is the input", nullptr},
-    {"decode onto its input", nullptr, "{T} decode {D}/good.jpg {D}/good.jpg", 1, "is the input", nullptr},
-    {"gallery onto its input", nullptr, "{T} preview gallery {D}/good.jpg {D}/good2.jpg -o {D}/good2.jpg", 1,
-     "is the input", nullptr},
+    {"decode onto its input", nullptr, "{T} decode {D}/good.jpg {D}/good.jpg", 1, "is the input",
+     nullptr},
+    {"gallery onto its input", nullptr,
+     "{T} preview gallery {D}/good.jpg {D}/good2.jpg -o {D}/good2.jpg", 1, "is the input", nullptr},
     {"frames onto an input", nullptr,
-     "{T} preview transition 1 --steps 2 {D}/frames/frame-001.png {D}/good.jpg -o {D}/frames", 1, "is the input",
+     "{T} preview transition 1 --steps 2 {D}/frames/frame-001.png {D}/good.jpg -o {D}/frames", 1,
+     "is the input", nullptr},
+    {"decode onto a device", nullptr, "{T} decode {D}/good.jpg /dev/null", 1,
+     "/dev/null exists and is not a regular file", nullptr},
+    {"decode onto a FIFO", nullptr, "{T} decode {D}/good.jpg {D}/fifo", 1,
+     "exists and is not a regular file", nullptr},
+    {"decode into a missing folder", nullptr, "{T} decode {D}/good.jpg {D}/none/out.bmp", 1,
+     "does not exist", nullptr},
+    {"decode with a write that fails", nullptr,
+     "trap '' XFSZ; ulimit -f 4; {T} decode {D}/good.jpg {D}/old.bmp", 1,
+     "cannot write "
+     "{D}/old.bmp: File too large",
      nullptr},
-    {"decode onto a device", nullptr, "{T} decode {D}/good.jpg /dev/null", 1, "/dev/null exists and is not a regular file",
-     nullptr},
-    {"decode onto a FIFO", nullptr, "{T} decode {D}/good.jpg {D}/fifo", 1, "exists and is not a regular file", nullptr},
-    {"decode into a missing folder", nullptr, "{T} decode {D}/good.jpg {D}/none/out.bmp", 1, "does not exist", nullptr},
-    {"decode with a write that fails", nullptr, "trap '' XFSZ; ulimit -f 4; {T} decode {D}/good.jpg {D}/old.bmp", 1,
-     "cannot write " "{D}/old.bmp: File too large", nullptr},
     {"pack with a write that fails", R"({"items": [{"kind": "picture", "file": "good.jpg"}]})",
-     "trap '' XFSZ; ulimit -f 4; {T} pack {D}/m.json -o {D}/old.bmp --player {D}/player", 1, "File too large", nullptr},
-    {"decode over an earlier output", nullptr, "{T} decode {D}/good.jpg {D}/old.bmp", 0, "64 x 48", "{D}/old.bmp"},
+     "trap '' XFSZ; ulimit -f 4; {T} pack {D}/m.json -o {D}/old.bmp --player {D}/player", 1,
+     "File too large", nullptr},
+    {"decode over an earlier output", nullptr, "{T} decode {D}/good.jpg {D}/old.bmp", 0, "64 x 48",
+     "{D}/old.bmp"},
     // Pictures.
     {"RGB picture is re-encoded", R"({"items": [{"kind": "picture", "file": "rgb.jpg"}]})",
      "{T} pack {D}/m.json -o {D}/film2 --player {D}/player", 0, "wrote", "{D}/film2"},
@@ -145,55 +156,79 @@ const Case kCases[] = {
      "{T} pack {D}/m.json -o {D}/film2 --player {D}/player", 1, "item 1: field \"file\"", nullptr},
     {"cut picture refused", R"({"items": [{"kind": "picture", "file": "cut.jpg"}]})",
      "{T} pack {D}/m.json -o {D}/film2 --player {D}/player", 1, "the data ends early", nullptr},
-    {"picture cut after its scan header refused", R"({"items": [{"kind": "picture", "file": "cutscan.jpg"}]})",
+    {"picture cut after its scan header refused",
+     R"({"items": [{"kind": "picture", "file": "cutscan.jpg"}]})",
      "{T} pack {D}/m.json -o {D}/film2 --player {D}/player", 1, "the data ends early", nullptr},
     {"12-bit picture refused", R"({"items": [{"kind": "picture", "file": "p12.jpg"}]})",
      "{T} pack {D}/m.json -o {D}/film2 --player {D}/player", 1, "precision 12", nullptr},
     {"huge picture refused", R"({"items": [{"kind": "picture", "file": "huge.jpg"}]})",
-     "{T} pack {D}/m.json -o {D}/film2 --player {D}/player", 1, "at most 16384 a side and 100 megapixels", nullptr},
-    {"decode refuses RGB", nullptr, "{T} decode {D}/rgb.jpg {D}/out.bmp", 1, "stored as RGB", nullptr},
-    {"decode refuses CMYK", nullptr, "{T} decode {D}/cmyk.jpg {D}/out.bmp", 1, "4 colour components", nullptr},
-    {"decode refuses 12 bits", nullptr, "{T} decode {D}/p12.jpg {D}/out.bmp", 1, "12 bits, not 8", nullptr},
-    {"decode refuses a size its data cannot hold", nullptr, "{T} decode {D}/huge.jpg {D}/out.bmp", 1,
-     "cannot hold a 30000 x 30000 picture", nullptr},
-    {"decode prints the box of a bad restart marker", nullptr, "{T} decode {D}/badrst.jpg {D}/out.bmp", 0,
-     "Going Out value=FF42 rs_int=3", "{D}/out.bmp"},
-    {"pack refuses a bad restart marker", R"({"items": [{"kind": "picture", "file": "badrst.jpg"}]})",
-     "{T} pack {D}/m.json -o {D}/film2 --player {D}/player", 1, "data stands where a marker is due", nullptr},
-    {"decode warns of a cut picture", nullptr, "{T} decode {D}/cut.jpg {D}/out.bmp", 0, "ends early", "{D}/out.bmp"},
+     "{T} pack {D}/m.json -o {D}/film2 --player {D}/player", 1,
+     "at most 16384 a side and 100 megapixels", nullptr},
+    {"decode refuses RGB", nullptr, "{T} decode {D}/rgb.jpg {D}/out.bmp", 1, "stored as RGB",
+     nullptr},
+    {"decode refuses CMYK", nullptr, "{T} decode {D}/cmyk.jpg {D}/out.bmp", 1,
+     "4 colour components", nullptr},
+    {"decode refuses 12 bits", nullptr, "{T} decode {D}/p12.jpg {D}/out.bmp", 1, "12 bits, not 8",
+     nullptr},
+    {"decode refuses a size its data cannot hold", nullptr, "{T} decode {D}/huge.jpg {D}/out.bmp",
+     1, "cannot hold a 30000 x 30000 picture", nullptr},
+    {"decode prints the box of a bad restart marker", nullptr,
+     "{T} decode {D}/badrst.jpg {D}/out.bmp", 0, "Going Out value=FF42 rs_int=3", "{D}/out.bmp"},
+    {"pack refuses a bad restart marker",
+     R"({"items": [{"kind": "picture", "file": "badrst.jpg"}]})",
+     "{T} pack {D}/m.json -o {D}/film2 --player {D}/player", 1, "data stands where a marker is due",
+     nullptr},
+    {"decode warns of a cut picture", nullptr, "{T} decode {D}/cut.jpg {D}/out.bmp", 0,
+     "ends early", "{D}/out.bmp"},
     // Inputs that are not files, and bad options.
-    {"a folder as picture", nullptr, "{T} decode {D}/frames {D}/out.bmp", 1, "it is a folder", nullptr},
-    {"a device as picture", nullptr, "{T} decode /dev/null {D}/out.bmp", 1, "it is a device", nullptr},
+    {"a folder as picture", nullptr, "{T} decode {D}/frames {D}/out.bmp", 1, "it is a folder",
+     nullptr},
+    {"a device as picture", nullptr, "{T} decode /dev/null {D}/out.bmp", 1, "it is a device",
+     nullptr},
     {"a FIFO as picture", R"({"items": [{"kind": "picture", "file": "fifo"}]})",
      "{T} pack {D}/m.json -o {D}/film2 --player {D}/player", 1, "it is a FIFO", nullptr},
-    {"offset not a number", nullptr, "{T} decode {D}/good.jpg {D}/out.bmp --offset 12abc", 1, "not '12abc'", nullptr},
-    {"offset empty", nullptr, "{T} decode {D}/good.jpg {D}/out.bmp --offset ''", 1, "a decimal number", nullptr},
-    {"offset with a point", nullptr, "{T} decode {D}/good.jpg {D}/out.bmp --offset 1.0", 1, "not '1.0'", nullptr},
-    {"offset too large", nullptr, "{T} decode {D}/good.jpg {D}/out.bmp --offset 18446744073709551615", 1,
-     "0 to 2147483647", nullptr},
-    {"offset past the end", nullptr, "{T} decode {D}/good.jpg {D}/out.bmp --offset 100000", 1, "beyond the end", nullptr},
-    {"unknown option", nullptr, "{T} decode {D}/good.jpg {D}/out.bmp --fast", 1, "unknown option '--fast'", nullptr},
-    {"unknown top option", nullptr, "{T} --frobnicate", 1, "unknown option '--frobnicate'", nullptr},
+    {"offset not a number", nullptr, "{T} decode {D}/good.jpg {D}/out.bmp --offset 12abc", 1,
+     "not '12abc'", nullptr},
+    {"offset empty", nullptr, "{T} decode {D}/good.jpg {D}/out.bmp --offset ''", 1,
+     "a decimal number", nullptr},
+    {"offset with a point", nullptr, "{T} decode {D}/good.jpg {D}/out.bmp --offset 1.0", 1,
+     "not '1.0'", nullptr},
+    {"offset too large", nullptr,
+     "{T} decode {D}/good.jpg {D}/out.bmp --offset 18446744073709551615", 1, "0 to 2147483647",
+     nullptr},
+    {"offset past the end", nullptr, "{T} decode {D}/good.jpg {D}/out.bmp --offset 100000", 1,
+     "beyond the end", nullptr},
+    {"unknown option", nullptr, "{T} decode {D}/good.jpg {D}/out.bmp --fast", 1,
+     "unknown option '--fast'", nullptr},
+    {"unknown top option", nullptr, "{T} --frobnicate", 1, "unknown option '--frobnicate'",
+     nullptr},
     // Manifests.
-    {"invalid JSON", "{\n  \"items\": [,]\n}", "{T} pack {D}/m.json -o {D}/film2 --player {D}/player", 1,
-     "line 2, column 13", nullptr},
-    {"duplicate key", R"({"items": [{"kind": "picture", "file": "good.jpg", "duration": 1, "duration": 2}]})",
-     "{T} pack {D}/m.json -o {D}/film2 --player {D}/player", 1, "\"duration\" is given twice", nullptr},
+    {"invalid JSON", "{\n  \"items\": [,]\n}",
+     "{T} pack {D}/m.json -o {D}/film2 --player {D}/player", 1, "line 2, column 13", nullptr},
+    {"duplicate key",
+     R"({"items": [{"kind": "picture", "file": "good.jpg", "duration": 1, "duration": 2}]})",
+     "{T} pack {D}/m.json -o {D}/film2 --player {D}/player", 1, "\"duration\" is given twice",
+     nullptr},
     {"width 0", R"({"items": [{"kind": "picture", "file": "good.jpg", "width": 0, "height": 5}]})",
      "{T} pack {D}/m.json -o {D}/film2 --player {D}/player", 1, "from 1 to 65535", nullptr},
     {"width alone", R"({"items": [{"kind": "picture", "file": "good.jpg", "width": 10}]})",
-     "{T} pack {D}/m.json -o {D}/film2 --player {D}/player", 1, "field \"height\": missing", nullptr},
+     "{T} pack {D}/m.json -o {D}/film2 --player {D}/player", 1, "field \"height\": missing",
+     nullptr},
     {"sound 0", R"({"items": [{"kind": "picture", "file": "good.jpg", "sound": 0}]})",
      "{T} pack {D}/m.json -o {D}/film2 --player {D}/player", 1, "from 1 to 99", nullptr},
-    {"align 99", R"({"items": [{"kind": "picture", "file": "good.jpg", "captions": [{"align": 99}]}]})",
+    {"align 99",
+     R"({"items": [{"kind": "picture", "file": "good.jpg", "captions": [{"align": 99}]}]})",
      "{T} pack {D}/m.json -o {D}/film2 --player {D}/player", 1, "from 0 to 2", nullptr},
-    {"transition as text", R"({"items": [{"kind": "picture", "file": "good.jpg", "transition": "5"}]})",
+    {"transition as text",
+     R"({"items": [{"kind": "picture", "file": "good.jpg", "transition": "5"}]})",
      "{T} pack {D}/m.json -o {D}/film2 --player {D}/player", 1, "not the text \"5\"", nullptr},
     {"NUL in a name", R"({"items": [{"kind": "picture", "file": "good.jpg\u0000x"}]})",
      "{T} pack {D}/m.json -o {D}/film2 --player {D}/player", 1, "control character 0x00", nullptr},
-    {"text as sound", R"({"items": [{"kind": "picture", "file": "good.jpg", "sound": "text.wav"}]})",
+    {"text as sound",
+     R"({"items": [{"kind": "picture", "file": "good.jpg", "sound": "text.wav"}]})",
      "{T} pack {D}/m.json -o {D}/film2 --player {D}/player", 1, "neither a wave", nullptr},
-    {"JPEG as sound", R"({"items": [{"kind": "picture", "file": "good.jpg", "sound": "good.jpg"}]})",
+    {"JPEG as sound",
+     R"({"items": [{"kind": "picture", "file": "good.jpg", "sound": "good.jpg"}]})",
      "{T} pack {D}/m.json -o {D}/film2 --player {D}/player", 1, "neither a wave", nullptr},
     {"text as player", R"({"items": [{"kind": "picture", "file": "good.jpg"}]})",
      "{T} pack {D}/m.json -o {D}/film2 --player {D}/text.wav", 1, "is not a program", nullptr},
@@ -203,13 +238,19 @@ const Case kCases[] = {
      "{T} pack {D}/m.json -o {D}/film2 --player {T}", 1, "this tool itself", nullptr},
     // Films.
     {"info on a good film", nullptr, "{T} info {D}/film", 0, "advance mode: timed (728)", nullptr},
-    {"info on a cut film", nullptr, "{T} info {D}/film-cut", 2, "lie past the end of the file", nullptr},
+    {"info on a cut film", nullptr, "{T} info {D}/film-cut", 2, "lie past the end of the file",
+     nullptr},
     {"info on an odd film: kind", nullptr, "{T} info {D}/film-odd", 2, "unknown kind 999", nullptr},
-    {"info on an odd film: effect", nullptr, "{T} info {D}/film-odd", 2, "effect 16711685 is outside the table", nullptr},
-    {"info on an odd film: transition", nullptr, "{T} info {D}/film-odd", 2, "transition 77 is outside", nullptr},
-    {"info on an odd film: size", nullptr, "{T} info {D}/film-odd", 2, "\"0x100\" does not give its size", nullptr},
-    {"info on an odd film: name", nullptr, "{T} info {D}/film-odd", 2, "would leave the temporary folder", nullptr},
-    {"info json on an odd film", nullptr, "{T} info {D}/film-odd --json", 2, "\"media_start\"", nullptr},
+    {"info on an odd film: effect", nullptr, "{T} info {D}/film-odd", 2,
+     "effect 16711685 is outside the table", nullptr},
+    {"info on an odd film: transition", nullptr, "{T} info {D}/film-odd", 2,
+     "transition 77 is outside", nullptr},
+    {"info on an odd film: size", nullptr, "{T} info {D}/film-odd", 2,
+     "\"0x100\" does not give its size", nullptr},
+    {"info on an odd film: name", nullptr, "{T} info {D}/film-odd", 2,
+     "would leave the temporary folder", nullptr},
+    {"info json on an odd film", nullptr, "{T} info {D}/film-odd --json", 2, "\"media_start\"",
+     nullptr},
     // Help.
     {"help", nullptr, "{T} help", 0, "commands:", nullptr},
     {"help on a command", nullptr, "{T} help decode", 0, "usage: brontavel decode", nullptr},
@@ -218,12 +259,15 @@ const Case kCases[] = {
     {"info --help", nullptr, "{T} info --help", 0, "usage: brontavel info", nullptr},
     {"decode --help", nullptr, "{T} decode --help", 0, "usage: brontavel decode", nullptr},
     {"preview --help", nullptr, "{T} preview --help", 0, "usage: brontavel preview", nullptr},
-    {"preview gallery --help", nullptr, "{T} preview gallery --help", 0, "usage: brontavel preview", nullptr},
+    {"preview gallery --help", nullptr, "{T} preview gallery --help", 0, "usage: brontavel preview",
+     nullptr},
 };
 
 std::string Expand(std::string text, const std::string& dir) {
-  for (auto [key, value] : {std::pair<std::string, std::string>{"{T}", kBin + "/brontavel"}, {"{D}", dir}}) {
-    for (std::size_t at; (at = text.find(key)) != std::string::npos;) text.replace(at, key.size(), value);
+  for (auto [key, value] :
+       {std::pair<std::string, std::string>{"{T}", kBin + "/brontavel"}, {"{D}", dir}}) {
+    for (std::size_t at; (at = text.find(key)) != std::string::npos;)
+      text.replace(at, key.size(), value);
   }
   return text;
 }
@@ -238,7 +282,8 @@ class Refusals : public ::testing::Test {
     WriteBytes(dir / "good2.jpg", MakeJpeg(40, 40, TJSAMP_444));
     WriteBytes(dir / "cmyk.jpg", MakeCmykJpeg(32, 32));
     const std::size_t scan = AfterScanHeader(good);
-    WriteBytes(dir / "cut.jpg", std::vector<unsigned char>(good.begin(), good.begin() + (scan + good.size()) / 2));
+    WriteBytes(dir / "cut.jpg",
+               std::vector<unsigned char>(good.begin(), good.begin() + (scan + good.size()) / 2));
     WriteBytes(dir / "cutscan.jpg", std::vector<unsigned char>(good.begin(), good.begin() + scan));
     WriteBytes(dir / "p12.jpg", WithSofField(good, 0, {12}));
     WriteBytes(dir / "huge.jpg", WithSofField(good, 1, {0x75, 0x30, 0x75, 0x30}));
@@ -246,8 +291,12 @@ class Refusals : public ::testing::Test {
     for (int i = 0; i < 40 * 24; ++i) ppm += std::string{char(i * 7), char(i * 3), char(i)};
     WriteText(dir / "a.ppm", ppm);
     ASSERT_EQ(RunCommand("cjpeg -rgb -outfile " + (dir / "rgb.jpg") + " " + (dir / "a.ppm")), 0);
-    ASSERT_EQ(RunCommand("cjpeg -sample 2x2,2x1,1x1 -outfile " + (dir / "mixed.jpg") + " " + (dir / "a.ppm")), 0);
-    ASSERT_EQ(RunCommand("cjpeg -restart 1 -outfile " + (dir / "restart.jpg") + " " + (dir / "a.ppm")), 0);
+    ASSERT_EQ(RunCommand("cjpeg -sample 2x2,2x1,1x1 -outfile " + (dir / "mixed.jpg") + " " +
+                         (dir / "a.ppm")),
+              0);
+    ASSERT_EQ(
+        RunCommand("cjpeg -restart 1 -outfile " + (dir / "restart.jpg") + " " + (dir / "a.ppm")),
+        0);
     std::vector<unsigned char> restart = ReadBytes(dir / "restart.jpg");
     for (std::size_t i = AfterScanHeader(restart); i + 1 < restart.size(); ++i) {
       if (restart[i] == 0xFF && restart[i + 1] == 0xD0) {
@@ -265,7 +314,8 @@ class Refusals : public ::testing::Test {
     fs::create_symlink(dir / "good.jpg", dir / "link.jpg");
     ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
     fs::copy_file(kBin + "/brontavel-player", dir / "player");
-    WriteText(dir / "m.json", R"({"items": [{"kind": "picture", "file": "good.jpg", "sound": "sound.wav"}]})");
+    WriteText(dir / "m.json",
+              R"({"items": [{"kind": "picture", "file": "good.jpg", "sound": "sound.wav"}]})");
     ASSERT_EQ(RunCommand(Expand("{T} pack {D}/m.json -o {D}/film --player {D}/player", d)), 0);
     // The film cut where its media begin.
     EmbeddedFilmLocation location;
@@ -299,8 +349,10 @@ TEST_F(Refusals, EachCaseGivesItsMessageAndExitCodeAndLeavesTheFilesAroundIt) {
       expected.erase(changed);
       EXPECT_EQ(after, expected);
       // The next cases start from the same files again.
-      if (changed == dir / "old.bmp") WriteText(changed, "an earlier output");
-      else fs::remove(changed);
+      if (changed == dir / "old.bmp")
+        WriteText(changed, "an earlier output");
+      else
+        fs::remove(changed);
     } else {
       EXPECT_EQ(after, before) << "files changed or left behind";
     }
@@ -315,8 +367,12 @@ TEST_F(Refusals, AFolderThatCannotBeWrittenIsRefusedByName) {
   fs::create_directories(dir.path() / "locked");
   fs::permissions(dir.path() / "locked", fs::perms::owner_read | fs::perms::owner_exec);
   std::string output;
-  EXPECT_EQ(RunCommand(kBin + "/brontavel decode " + (dir / "good.jpg") + " " + (dir / "locked/out.bmp"), &output), 1);
-  EXPECT_NE(output.find("the folder " + (dir / "locked") + " is not writable"), std::string::npos) << output;
+  EXPECT_EQ(
+      RunCommand(kBin + "/brontavel decode " + (dir / "good.jpg") + " " + (dir / "locked/out.bmp"),
+                 &output),
+      1);
+  EXPECT_NE(output.find("the folder " + (dir / "locked") + " is not writable"), std::string::npos)
+      << output;
   fs::permissions(dir.path() / "locked", fs::perms::owner_all);
 }
 
