@@ -240,6 +240,8 @@ const Case kCases[] = {
     {"info on a good film", nullptr, "{T} info {D}/film", 0, "advance mode: timed (728)", nullptr},
     {"info on a cut film", nullptr, "{T} info {D}/film-cut", 2, "lie past the end of the file",
      nullptr},
+    {"info on a film with data no item describes", nullptr, "{T} info {D}/film-extra", 2,
+     "holds 500 bytes after the last item's data", nullptr},
     {"info on an odd film: kind", nullptr, "{T} info {D}/film-odd", 2, "unknown kind 999", nullptr},
     {"info on an odd film: effect", nullptr, "{T} info {D}/film-odd", 2,
      "effect 16711685 is outside the table", nullptr},
@@ -324,6 +326,10 @@ class Refusals : public ::testing::Test {
     film.resize(static_cast<std::size_t>(location.mediaBase));
     WriteBytes(dir / "film-cut", film);
     WriteOddFilm(dir / "player", dir / "film-odd", dir / "good.jpg");
+    // Items lost from a description leave their data in the stream.
+    std::vector<unsigned char> extra = ReadBytes(dir / "film");
+    extra.insert(extra.end(), 500, 'x');
+    WriteBytes(dir / "film-extra", extra);
   }
 
   ScratchDir dir;
@@ -374,6 +380,35 @@ TEST_F(Refusals, AFolderThatCannotBeWrittenIsRefusedByName) {
   EXPECT_NE(output.find("the folder " + (dir / "locked") + " is not writable"), std::string::npos)
       << output;
   fs::permissions(dir.path() / "locked", fs::perms::owner_all);
+}
+
+}  // namespace
+
+namespace {
+
+// Damage anywhere in the film description: info says so in its own words, never in the
+// compound-file library's, and never calls the film whole when the reader complained.
+TEST_F(Refusals, InfoTellsOfDamageInTheDescriptionInItsOwnWords) {
+  EmbeddedFilmLocation location;
+  ASSERT_TRUE(LocateEmbeddedFilm((dir / "film").c_str(), location));
+  const std::vector<unsigned char> film = ReadBytes(dir / "film");
+  int complaints = 0;
+  for (std::int32_t at = 0; at < location.descriptionLength; at += 64) {
+    std::vector<unsigned char> damaged = film;
+    damaged[static_cast<std::size_t>(location.descriptionOffset + at)] ^= 0xFF;
+    WriteBytes(dir / "damaged", damaged);
+    std::string output;
+    const int code = RunCommand(kBin + "/brontavel info " + (dir / "damaged"), &output);
+    EXPECT_TRUE(code == 0 || code == 1 || code == 2) << at << ": " << output;
+    EXPECT_EQ(output.find("CRITICAL"), std::string::npos) << at << ": " << output;
+    EXPECT_EQ(output.find("**"), std::string::npos) << at << ": " << output;
+    if (output.find("compound-file structure of the film description is damaged") !=
+        std::string::npos) {
+      ++complaints;
+      EXPECT_EQ(code, 2) << at;
+    }
+  }
+  EXPECT_GT(complaints, 0) << "no damage reached the compound-file reader";
 }
 
 }  // namespace
