@@ -15,4 +15,7 @@ inline constexpr const char* kDecodeUsage =
     "usage: brontavel decode INPUT OUTPUT.bmp [--offset N]\n";
 inline constexpr const char* kPreviewUsage =
     "usage: brontavel preview transition POSITION --steps N OLD.jpg NEW.jpg -o DIR [--frame I]\n"
-    "       brontavel preview gallery OLD.jpg NEW.jpg -o FILE.png\n";
+    "       brontavel preview gallery OLD.jpg NEW.jpg -o FILE.png [--captions CAPTIONS.png]\n"
+    "       brontavel preview caption EFFECT PICTURE.jpg -o DIR --text TEXT [--font FACE]\n"
+    "         [--height H] [--weight W] [--italic] [--color #RRGGBB] [--x X] [--y Y]\n"
+    "         [--align left|center|right] [--spacing PERCENT] [--shadow]\n";

@@ -19,7 +19,7 @@ const Command kCommands[] = {
     {"info", RunInfoCommand, kInfoUsage, "show what a film holds; exit 2 when it is damaged"},
     {"decode", RunDecodeCommand, kDecodeUsage,
      "decode a picture as the player does, into a bitmap file"},
-    {"preview", RunPreviewCommand, kPreviewUsage, "write the frames of transitions as PNG files"},
+    {"preview", RunPreviewCommand, kPreviewUsage, "write frames of transitions and captions as PNG files"},
 };
 
 void PrintUsage(FILE* out) {

@@ -15,7 +15,9 @@
 #include "platform/device_context.h"
 #include "platform/surface.h"
 #include "tools/bitmap_font.h"
+#include "tools/caption_sheet.h"
 #include "tools/command_line.h"
+#include "tools/preview_caption_command.h"
 #include "tools/commands.h"
 #include "tools/output_file.h"
 #include "captions/caption_effect_table.h"
@@ -191,16 +193,16 @@ void PutThumbnail(const platform::Surface& frame, std::vector<uint8_t>& sheet, i
 
 int RunGallery(int argc, char** argv) {
   std::vector<std::string> positional;
-  std::string outFile;
+  std::string outFile, captionSheet;
   for (int a = 0; a < argc; ++a) {
     std::string_view arg = argv[a];
     if (IsHelpOption(arg)) {
       std::fputs(kPreviewUsage, stdout);
       return 0;
     }
-    if (arg == "-o") {
-      if (a + 1 >= argc) return Fail("-o needs a value", true);
-      outFile = argv[++a];
+    if (arg == "-o" || arg == "--captions") {
+      if (a + 1 >= argc) return Fail(std::string(arg) + " needs a value", true);
+      (arg == "-o" ? outFile : captionSheet) = argv[++a];
     } else if (arg.size() > 1 && arg[0] == '-') {
       return Fail("unknown option '" + std::string(arg) + "'", true);
     } else {
@@ -211,6 +213,7 @@ int RunGallery(int argc, char** argv) {
   std::string error;
   const std::vector<std::string> inputs = {positional[0], positional[1]};
   if (!CheckOutputPath(outFile, inputs, error)) return Fail(error);
+  if (!captionSheet.empty() && !CheckOutputPath(captionSheet, inputs, error)) return Fail(error);
   auto oldPicture = LoadPicture(positional[0], error);
   if (!oldPicture) return Fail(error);
   auto newPicture = LoadPicture(positional[1], error);
@@ -246,17 +249,21 @@ int RunGallery(int argc, char** argv) {
   std::vector<uint8_t> png = EncodePngRgb(sheet.data(), kSheetWidth, kSheetHeight);
   if (png.empty()) return Fail("cannot encode the sheet for " + outFile);
   if (!WriteOutputFile(outFile, inputs, png.data(), png.size(), error)) return Fail(error);
+  // The caption effects over the new picture, on a sheet of their own.
+  if (!captionSheet.empty() && !WriteCaptionSheet(*newPicture, captionSheet, inputs, error))
+    return Fail(error);
   return 0;
 }
 
 }  // namespace
 
 int RunPreviewCommand(int argc, char** argv) {
-  if (argc < 1) return Fail("needs transition or gallery", true);
+  if (argc < 1) return Fail("needs transition, gallery or caption", true);
   if (IsHelpOption(argv[0])) {
     std::fputs(kPreviewUsage, stdout);
     return 0;
   }
+  if (std::strcmp(argv[0], "caption") == 0) return RunPreviewCaption(argc - 1, argv + 1);
   if (std::strcmp(argv[0], "transition") == 0) return RunTransition(argc - 1, argv + 1);
   if (std::strcmp(argv[0], "gallery") == 0) return RunGallery(argc - 1, argv + 1);
   if (argv[0][0] == '-') return Fail(std::string("unknown option '") + argv[0] + "'", true);
