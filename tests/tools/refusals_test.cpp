@@ -131,6 +131,12 @@ const Case kCases[] = {
     {"frames onto an input", nullptr,
      "{T} preview transition 1 --steps 2 {D}/frames/frame-001.png {D}/good.jpg -o {D}/frames", 1,
      "is the input", nullptr},
+    {"caption sheet onto its input", nullptr,
+     "{T} preview gallery {D}/good.jpg {D}/good2.jpg -o {D}/sheet.png --captions {D}/good.jpg", 1,
+     "is the input", nullptr},
+    {"caption steps onto their input", nullptr,
+     "{T} preview caption 0 {D}/frames/step-00.png -o {D}/frames --text hi", 1, "is the input",
+     nullptr},
     {"decode onto a device", nullptr, "{T} decode {D}/good.jpg /dev/null", 1,
      "/dev/null exists and is not a regular file", nullptr},
     {"decode onto a FIFO", nullptr, "{T} decode {D}/good.jpg {D}/fifo", 1,
@@ -261,6 +267,8 @@ const Case kCases[] = {
     {"info --help", nullptr, "{T} info --help", 0, "usage: brontavel info", nullptr},
     {"decode --help", nullptr, "{T} decode --help", 0, "usage: brontavel decode", nullptr},
     {"preview --help", nullptr, "{T} preview --help", 0, "usage: brontavel preview", nullptr},
+    {"preview caption --help", nullptr, "{T} preview caption --help", 0, "usage: brontavel preview",
+     nullptr},
     {"preview gallery --help", nullptr, "{T} preview gallery --help", 0, "usage: brontavel preview",
      nullptr},
 };
@@ -313,6 +321,7 @@ class Refusals : public ::testing::Test {
     WriteText(dir / "old.bmp", "an earlier output");
     fs::create_directories(dir.path() / "frames");
     WriteBytes(dir / "frames/frame-001.png", good);  // a picture someone named like a frame
+    WriteBytes(dir / "frames/step-00.png", good);
     fs::create_symlink(dir / "good.jpg", dir / "link.jpg");
     ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
     fs::copy_file(kBin + "/brontavel-player", dir / "player");
