@@ -8,7 +8,6 @@
 #include "image/dib.h"
 #include "image/jpeg_decoder.h"
 #include "platform/cpu_features.h"
-#include "platform/message_box.h"
 
 namespace {
 
@@ -27,12 +26,10 @@ Outcome Decode(const uint8_t* data, size_t size, bool reference) {
     decoder.SetClearPlanes(true);
     // Keeps each run small; bigger frames fail as if memory had run out.
     decoder.SetPlaneMemoryLimit(3u << 20);
-    // The fast decode converts colour behind its scan; the plain one afterwards.
-    CDib dib;
-    if (!reference) decoder.SetFollowingBitmap(&dib);
     outcome.ok = decoder.DecodeStream();
     int h = 0, v = 0;
     if (outcome.ok && decoder.GetChromaReplication(&h, &v)) {
+      CDib dib;
       if (dib.BuildFromPlanes(decoder.GetComponent(0).GetPlane(), decoder.GetComponent(1).GetPlane(),
                               decoder.GetComponent(2).GetPlane(), h, v, decoder.GetWidth(), decoder.GetHeight())) {
         outcome.bitmap.assign(dib.GetData(), dib.GetData() + dib.GetSize());
@@ -49,7 +46,6 @@ Outcome Decode(const uint8_t* data, size_t size, bool reference) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
-  platform::SetMessageBoxHook([](const std::string&, const std::string&) {});
   // The level of the run (BRONTAVEL_SIMD caps it) against the plain kernels.
   static const platform::SimdLevel level = platform::GetSimdLevel();
   platform::PinSimdLevel(level);

@@ -4,7 +4,6 @@
 
 #include "image/colour_convert.h"
 #include "image/image_kernels.h"
-#include "platform/message_box.h"
 
 namespace {
 
@@ -29,7 +28,6 @@ int Log2(int factor) { return factor >= 4 ? 2 : factor >= 2 ? 1 : 0; }
 }  // namespace
 
 void CDib::Clear() {
-  m_followed = Followed{};
   m_pMemory.reset();
   m_dwSize = 0;
   m_wBitCount = 0;
@@ -38,7 +36,7 @@ void CDib::Clear() {
 
 int CDib::AllocateMemory(int grow) { return AllocateBlock(grow, true); }
 
-int CDib::AllocateBlock(int grow, bool zeroed, bool report) {
+int CDib::AllocateBlock(int grow, bool zeroed) {
   uint8_t* block = nullptr;
   if (grow && m_pMemory) {
     // The old size is remembered in the file header, if one was written.
@@ -55,10 +53,11 @@ int CDib::AllocateBlock(int grow, bool zeroed, bool report) {
     block = AllocateLargeBlock(m_dwSize ? m_dwSize : 1, zeroed);
   }
   if (!block) {
-    if (report) platform::MessageBox("Unable to allocate DIB memory");
     Clear();
+    m_bOutOfMemory = true;
     return 0;
   }
+  m_bOutOfMemory = false;
   m_pMemory.reset(block);
   m_pFileHeader = block;
   m_pInfoHeader = block + kFileHeaderSize;
@@ -80,30 +79,23 @@ int CDib::PlanesCoverPicture(const PlaneView& luma, const PlaneView& cb, const P
   return 1;
 }
 
-bool CDib::Followed::SameAs(const Followed& other) const {
-  auto same = [](const PlaneView& a, const PlaneView& b) {
-    return a.data == b.data && a.stride == b.stride && a.rows == b.rows;
-  };
-  return same(luma, other.luma) && same(cb, other.cb) && same(cr, other.cr) && h0 == other.h0 &&
-         v0 == other.v0 && width == other.width && height == other.height;
-}
-
-int CDib::MakeBitmapFor(const PlaneView& luma, const PlaneView& cb, const PlaneView& cr, int h0,
-                        int v0, int width, int height, bool report) {
+int CDib::BuildFromPlanes(const PlaneView& luma, const PlaneView& cb, const PlaneView& cr, int h0, int v0,
+                          int width, int height) {
+  m_bOutOfMemory = false;
   if (!PlanesCoverPicture(luma, cb, cr, h0, v0, width, height)) return 0;
   const int64_t bitmap_width = (static_cast<int64_t>(width) + 7) / 8 * 8;
   const int64_t row_size = (bitmap_width * 3 + 3) / 4 * 4;
+  const int64_t chroma_width = (bitmap_width + h0 - 1) / h0;
   Clear();
   const uint64_t block_size = static_cast<uint64_t>(row_size) * static_cast<uint64_t>(height) + kFileHeaderSize + kInfoHeaderSize + kSpareBytes;
   if (block_size > 0xFFFFFFFFull) {
     // A size beyond 32 bits is memory that cannot be had.
-    if (report) platform::MessageBox("Unable to allocate DIB memory");
+    m_bOutOfMemory = true;
     return 0;
   }
   m_dwSize = static_cast<uint32_t>(block_size);
-  // Every pixel byte is written by the conversion; only the headers, row padding and spare bytes
-  // need zeros.
-  if (!AllocateBlock(0, false, report)) return 0;
+  // Every pixel byte is written below; only the headers, row padding and spare bytes need zeros.
+  if (!AllocateBlock(0, false)) return 0;
   std::memset(m_pMemory.get(), 0, kFileHeaderSize + kInfoHeaderSize);
   std::memset(m_pMemory.get() + m_dwSize - kSpareBytes, 0, kSpareBytes);
   const std::size_t padding = static_cast<std::size_t>(row_size - bitmap_width * 3);
@@ -128,42 +120,12 @@ int CDib::MakeBitmapFor(const PlaneView& luma, const PlaneView& cb, const PlaneV
   Put32(info + 20, m_dwSize - 54);
   m_wBitCount = 24;
   m_pBits = m_pMemory.get() + Get32(file + 10);
-  m_followed = Followed{luma, cb, cr, h0, v0, width, height, 0, true};
-  return 1;
-}
 
-int CDib::FollowPlanes(const PlaneView& luma, const PlaneView& cb, const PlaneView& cr, int h0,
-                       int v0, int width, int height) {
-  return MakeBitmapFor(luma, cb, cr, h0, v0, width, height, false);
-}
-
-int CDib::BuildFromPlanes(const PlaneView& luma, const PlaneView& cb, const PlaneView& cr, int h0, int v0,
-                          int width, int height) {
-  const Followed asked{luma, cb, cr, h0, v0, width, height, 0, true};
-  if (!m_followed.active || !m_followed.SameAs(asked)) {
-    if (!MakeBitmapFor(luma, cb, cr, h0, v0, width, height, true)) return 0;
-  }
-  ConvertRowsBefore(height);
-  m_followed = Followed{};
-  return 1;
-}
-
-void CDib::ConvertRowsBefore(int rows) {
-  if (!m_followed.active) return;
-  const Followed& f = m_followed;
-  const int first = f.rows;
-  const int end = rows < f.height ? rows : f.height;
-  if (end <= first) return;
-  const int w = (f.width + 7) / 8 * 8;
-  const std::size_t row_size = (static_cast<std::size_t>(w) * 3 + 3) / 4 * 4;
-  const int height = f.height, h0 = f.h0, v0 = f.v0;
-  const PlaneView& luma = f.luma;
-  const PlaneView& cb = f.cb;
-  const PlaneView& cr = f.cr;
+  const int w = static_cast<int>(bitmap_width);
   const ImageKernels& kernels = GetImageKernels();
   if (!kernels.assemble) {
-    for (int y = first; y < end; ++y) {
-      uint8_t* out = m_pBits + static_cast<std::size_t>(height - 1 - y) * row_size;
+    for (int y = 0; y < height; ++y) {
+      uint8_t* out = m_pBits + static_cast<std::size_t>(height - 1 - y) * static_cast<std::size_t>(row_size);
       const uint8_t* luma_row = luma.data + static_cast<std::size_t>(y) * static_cast<std::size_t>(luma.stride);
       std::size_t chroma_offset = static_cast<std::size_t>(y / v0) * static_cast<std::size_t>(cb.stride);
       std::size_t cr_offset = static_cast<std::size_t>(y / v0) * static_cast<std::size_t>(cr.stride);
@@ -171,22 +133,21 @@ void CDib::ConvertRowsBefore(int rows) {
         ConvertPixelExact(luma_row[x], cb.data[chroma_offset + x / h0], cr.data[cr_offset + x / h0], out + 3 * x);
       }
     }
-  } else {
-    const int chroma_width = (w + h0 - 1) / h0;
-    ColourRowConverter converter(kernels.assemble, kernels.prepare);
-    const int h_shift = Log2(h0);
-    for (int y = first; y < end; ++y) {
-      if (y == first || y % v0 == 0) {
-        std::size_t chroma_row = static_cast<std::size_t>(y / v0);
-        converter.Prepare(cb.data + chroma_row * static_cast<std::size_t>(cb.stride),
-                          cr.data + chroma_row * static_cast<std::size_t>(cr.stride), chroma_width);
-      }
-      uint8_t* out = m_pBits + static_cast<std::size_t>(height - 1 - y) * row_size;
-      const uint8_t* luma_row = luma.data + static_cast<std::size_t>(y) * static_cast<std::size_t>(luma.stride);
-      converter.Convert(luma_row, h_shift, w, out);
-    }
+    return 1;
   }
-  m_followed.rows = end;
+
+  ColourRowConverter converter(kernels.assemble, kernels.prepare);
+  const int h_shift = Log2(h0);
+  for (int y = 0; y < height; ++y) {
+    if (y % v0 == 0) {
+      std::size_t chroma_row = static_cast<std::size_t>(y / v0);
+      converter.Prepare(cb.data + chroma_row * static_cast<std::size_t>(cb.stride),
+                        cr.data + chroma_row * static_cast<std::size_t>(cr.stride), static_cast<int>(chroma_width));
+    }
+    uint8_t* out = m_pBits + static_cast<std::size_t>(height - 1 - y) * static_cast<std::size_t>(row_size);
+    converter.Convert(luma.data + static_cast<std::size_t>(y) * static_cast<std::size_t>(luma.stride), h_shift, w, out);
+  }
+  return 1;
 }
 
 const uint8_t* CDib::GetBits() const {

@@ -17,6 +17,9 @@ struct PlaneView {
   int rows = 0;
 };
 
+// The text the player shows in a message box when a bitmap's memory cannot be had.
+inline constexpr const char* kDibMemoryMessage = "Unable to allocate DIB memory";
+
 class CDib {
  public:
   CDib() = default;
@@ -29,19 +32,8 @@ class CDib {
 
   // Converts the Y, Cb and Cr planes into a new bitmap of the picture's size rounded up to a
   // multiple of 8 wide. 0 when the memory cannot be had or the planes do not cover the picture.
-  // After FollowPlanes with the same arguments, only the rows not yet converted are.
   int BuildFromPlanes(const PlaneView& luma, const PlaneView& cb, const PlaneView& cr, int h0, int v0,
                       int width, int height);
-
-  // Colour conversion that follows the scan a band of rows behind it, while the rows are still
-  // in cache; the decoder drives it and BuildFromPlanes finishes it. FollowPlanes makes the new
-  // bitmap for these planes (0 without memory, silently: BuildFromPlanes then tries again and
-  // reports it); ConvertRowsBefore converts every row above `rows` that is not yet converted;
-  // ForgetFollowedRows is for planes that change again (a later scan or frame).
-  int FollowPlanes(const PlaneView& luma, const PlaneView& cb, const PlaneView& cr, int h0, int v0,
-                   int width, int height);
-  void ConvertRowsBefore(int rows);
-  void ForgetFollowedRows() { m_followed = Followed{}; }
 
   // 1 when the planes reach over the whole bitmap for these factors (odd layouts do not).
   static int PlanesCoverPicture(const PlaneView& luma, const PlaneView& cb, const PlaneView& cr, int h0, int v0,
@@ -52,6 +44,10 @@ class CDib {
   // Info header, colour table if any, bits and spare bytes; empty without a picture.
   std::vector<uint8_t> CopyPackedDib() const;
 
+  // True when the last allocation or build failed for want of memory (the caller shows
+  // kDibMemoryMessage).
+  bool IsOutOfMemory() const { return m_bOutOfMemory; }
+
   const uint8_t* GetData() const { return m_pMemory.get(); }
   uint32_t GetSize() const { return m_dwSize; }
   int GetBitsPerPixel() const { return static_cast<int>(m_wBitCount); }
@@ -60,19 +56,8 @@ class CDib {
   int GetHeight() const;
 
  private:
-  // The planes being followed and how far; `rows` 0 and `active` false when none.
-  struct Followed {
-    PlaneView luma, cb, cr;
-    int h0 = 0, v0 = 0, width = 0, height = 0;
-    int rows = 0;
-    bool active = false;
-    bool SameAs(const Followed& other) const;
-  };
-
   void Clear();
-  int AllocateBlock(int grow, bool zeroed, bool report = true);
-  int MakeBitmapFor(const PlaneView& luma, const PlaneView& cb, const PlaneView& cr, int h0, int v0,
-                    int width, int height, bool report);
+  int AllocateBlock(int grow, bool zeroed);
 
   std::unique_ptr<uint8_t, FreeLargeBlockDeleter> m_pMemory;
   uint32_t m_dwSize = 0;
@@ -81,5 +66,5 @@ class CDib {
   uint8_t* m_pInfoHeader = nullptr;
   uint8_t* m_pBitmapInfo = nullptr;
   uint8_t* m_pBits = nullptr;
-  Followed m_followed;
+  bool m_bOutOfMemory = false;
 };

@@ -4,7 +4,6 @@
 
 #include "image/idct.h"
 #include "image/image_kernels.h"
-#include "platform/message_box.h"
 
 namespace {
 
@@ -43,13 +42,13 @@ inline void ClearBlock(int16_t* block) {
 
 int16_t Product16(int a, int b) { return static_cast<int16_t>(static_cast<uint32_t>(a * b)); }
 
-void ShowRestartFault(uint32_t value, int interval) {
-  char text[64];
-  std::snprintf(text, sizeof(text), "Going Out value=%04X rs_int=%d", value, interval);
-  platform::MessageBox(text);
-}
-
 }  // namespace
+
+std::string DescribeRestartFault(const RestartFault& fault) {
+  char text[64];
+  std::snprintf(text, sizeof(text), "Going Out value=%04X rs_int=%d", fault.value, fault.interval);
+  return text;
+}
 
 JpegDecoder::JpegDecoder(std::FILE* stream, uint32_t capacity) : BitReader(stream, capacity) {}
 
@@ -61,7 +60,6 @@ int JpegDecoder::DecodeStream() {
     if (code == 0xD9) break;
     switch (code) {
       case 0xC0:
-        StopFollowing();  // the planes are about to be replaced
         if (!ReadFrameHeader()) return 0;
         break;
       case 0xC4:
@@ -234,45 +232,15 @@ int JpegDecoder::ReadScanHeader() {
   return 1;
 }
 
-int JpegDecoder::DecodeScan() {
-  // Only the first scan's rows are final as it leaves them; a later one may change any row.
-  if (m_iScansDecoded++ == 0) BeginFollowing();
-  else StopFollowing();
-  return m_bReferenceMode ? DecodeScanReference() : DecodeScanFast();
-}
+int JpegDecoder::DecodeScan() { return m_bReferenceMode ? DecodeScanReference() : DecodeScanFast(); }
 
-void JpegDecoder::BeginFollowing() {
-  if (!m_pFollowing || m_bReferenceMode || m_vComponents.size() < 3) return;
-  bool present[3] = {false, false, false};
-  for (int s = 0; s < m_iScanComponentCount; ++s) {
-    std::ptrdiff_t index = m_apScanComponents[s] - m_vComponents.data();
-    if (index >= 0 && index < 3) present[index] = true;
-  }
-  int h = 0, v = 0;
-  if (!present[0] || !present[1] || !present[2] || !GetChromaReplication(&h, &v)) return;
-  m_bFollowing =
-      m_pFollowing->FollowPlanes(m_vComponents[0].GetPlane(), m_vComponents[1].GetPlane(),
-                                 m_vComponents[2].GetPlane(), h, v, m_iWidth, m_iHeight) != 0;
-}
-
-void JpegDecoder::StopFollowing() {
-  if (m_bFollowing) m_pFollowing->ForgetFollowedRows();
-  m_bFollowing = false;
-}
-
-int JpegDecoder::RowsDecodedBy(int mcu_rows) const {
-  int h = 0, v = 0;
-  GetChromaReplication(&h, &v);
-  const int luma_rows = mcu_rows * 8 * (1 << m_vComponents[0].m_iLog2V);
-  const int chroma_rows = mcu_rows * 8 * (1 << m_vComponents[1].m_iLog2V) * v;
-  return luma_rows < chroma_rows ? luma_rows : chroma_rows;
-}
-
-// 1 when a restart marker came, 0 (after the message) when the scan has to be abandoned.
+// 1 when a restart marker came, 0 (with the fault noted) when the scan has to be abandoned.
 int JpegDecoder::ReadRestartMarker() {
   uint32_t value = ReadBits(16);
   if (value < 0xFFD0 || value > 0xFFD7) {
-    ShowRestartFault(value, m_iRestartInterval);
+    // A long run of bad markers would otherwise grow the list without bound; the first few
+    // tell the story.
+    if (m_vRestartFaults.size() < kMaxRestartFaults) m_vRestartFaults.push_back(RestartFault{value, m_iRestartInterval});
     return 0;
   }
   return 1;
@@ -519,10 +487,6 @@ int JpegDecoder::DecodeScanFast() {
         bits = taken.bits;
         count = taken.count;
       }
-    }
-    if (m_bFollowing) {
-      flush_pending();
-      m_pFollowing->ConvertRowsBefore(RowsDecodedBy(row + 1));
     }
   }
   flush_pending();

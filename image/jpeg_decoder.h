@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "image/bit_reader.h"
@@ -26,6 +27,16 @@ enum class JpegFailure {
   kNoMemory,
 };
 
+// A restart marker that was not there where the interval wants one. The rest of that scan is
+// abandoned; the picture still counts as decoded.
+struct RestartFault {
+  uint32_t value = 0;  // the 16 bits read in its place
+  int interval = 0;    // the restart interval then in force
+};
+
+// The text the player shows in a message box for it: "Going Out value=%04X rs_int=%d".
+std::string DescribeRestartFault(const RestartFault& fault);
+
 struct FrameComponent {
   uint8_t m_bId = 0;
   uint8_t m_bH = 0, m_bV = 0;
@@ -44,6 +55,8 @@ struct FrameComponent {
 class JpegDecoder : public BitReader {
  public:
   static constexpr uint32_t kReadBufferSize = 65536;
+  // Faults kept per picture; a stream of thousands of bad scans reports its first ones.
+  static constexpr std::size_t kMaxRestartFaults = 64;
 
   JpegDecoder(std::FILE* stream, uint32_t capacity = kReadBufferSize);
 
@@ -59,6 +72,8 @@ class JpegDecoder : public BitReader {
   // divide the first evenly.
   int GetChromaReplication(int* h, int* v) const;
   JpegFailure GetFailure() const { return m_eFailure; }
+  // Restart faults met by DecodeStream, in the order met (the caller shows them).
+  const std::vector<RestartFault>& GetRestartFaults() const { return m_vRestartFaults; }
   // The marker code of a frame type that was skipped (progressive, arithmetic, ...), or 0.
   int GetSkippedFrameCode() const { return m_iSkippedFrameCode; }
 
@@ -68,10 +83,6 @@ class JpegDecoder : public BitReader {
   void SetClearPlanes(bool clear) { m_bClearPlanes = clear; }
   // Caps the bytes all planes may take together (fuzzing); planes are also capped at 32 bits.
   void SetPlaneMemoryLimit(uint64_t bytes) { m_uPlaneMemoryLimit = bytes; }
-  // A bitmap whose colour conversion follows the first scan, band by band, while the rows it
-  // just decoded are still in cache (a scan of all three colour components, on the fast path).
-  // The caller finishes it with BuildFromPlanes; a later scan or frame makes it start over.
-  void SetFollowingBitmap(CDib* bitmap) { m_pFollowing = bitmap; }
 
  private:
   int Fail(JpegFailure failure) {
@@ -87,10 +98,6 @@ class JpegDecoder : public BitReader {
   int DecodeScanFast();
   int ReadRestartMarker();
   int DecodeBlockReference(FrameComponent& component, int16_t* block);
-  void BeginFollowing();
-  void StopFollowing();
-  // Picture rows whose samples are final once the first `mcu_rows` MCU rows are decoded.
-  int RowsDecodedBy(int mcu_rows) const;
 
   int m_iPrecision = 0;
   int m_iHeight = 0;
@@ -107,11 +114,9 @@ class JpegDecoder : public BitReader {
   int m_iRestartInterval = 0;
 
   JpegFailure m_eFailure = JpegFailure::kNone;
+  std::vector<RestartFault> m_vRestartFaults;
   int m_iSkippedFrameCode = 0;
   bool m_bReferenceMode = false;
   bool m_bClearPlanes = false;
   uint64_t m_uPlaneMemoryLimit = UINT64_MAX;
-  CDib* m_pFollowing = nullptr;
-  bool m_bFollowing = false;
-  int m_iScansDecoded = 0;
 };

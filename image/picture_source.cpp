@@ -18,6 +18,7 @@ PictureSource::~PictureSource() {
 
 int PictureSource::Decode(const char* name) {
   m_eLastFailure = JpegFailure::kNone;
+  m_vMessages.clear();
   int offset = std::atoi(name ? name : "");
   if (offset < 0) return 0;
   if (!m_pFile) {
@@ -31,19 +32,21 @@ int PictureSource::Decode(const char* name) {
     m_eLastFailure = JpegFailure::kNoMemory;
     return 0;
   }
-  // The bitmap is made as the scan begins, and converts each band of rows as the scan leaves it.
-  // It lives inside this object, so the decoder's own blocks come from the heap as they would
-  // without it.
-  m_pBitmap.emplace();
-  m_pDecoder->SetFollowingBitmap(&*m_pBitmap);
-  if (!m_pDecoder->DecodeStream()) {
+  const int decoded = m_pDecoder->DecodeStream();
+  for (const RestartFault& fault : m_pDecoder->GetRestartFaults()) m_vMessages.push_back(DescribeRestartFault(fault));
+  if (!decoded) {
     m_eLastFailure = m_pDecoder->GetFailure();
     m_pDecoder.reset();
-    m_pBitmap.reset();
     return 0;
   }
   m_iWidth = (m_pDecoder->GetWidth() + 7) / 8 * 8;
   m_iHeight = m_pDecoder->GetHeight();
+  m_pBitmap.reset(new (std::nothrow) CDib);
+  if (!m_pBitmap) {
+    m_pDecoder.reset();
+    m_eLastFailure = JpegFailure::kNoMemory;
+    return 0;
+  }
   const JpegDecoder& decoder = *m_pDecoder;
   const PlaneView luma = decoder.GetComponent(0).GetPlane();
   const PlaneView cb = decoder.GetComponent(1).GetPlane();
@@ -53,6 +56,7 @@ int PictureSource::Decode(const char* name) {
                 CDib::PlanesCoverPicture(luma, cb, cr, h, v, decoder.GetWidth(), decoder.GetHeight());
   if (!layout || !m_pBitmap->BuildFromPlanes(luma, cb, cr, h, v, decoder.GetWidth(), decoder.GetHeight())) {
     bool covered = layout;
+    if (m_pBitmap->IsOutOfMemory()) m_vMessages.emplace_back(kDibMemoryMessage);
     m_eLastFailure = covered ? JpegFailure::kNoMemory : JpegFailure::kBadSampling;
     m_pDecoder.reset();
     m_pBitmap.reset();

@@ -16,13 +16,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "image/dib.h"
 #include "platform/surface.h"
 
+class CDib;
 class JpegDecoder;
 enum class JpegFailure;
 
@@ -46,15 +45,20 @@ class PictureSource {
   int Release();
   void Close();
 
-  const CDib* GetDib() const { return m_pBitmap ? &*m_pBitmap : nullptr; }
+  const CDib* GetDib() const { return m_pBitmap.get(); }
   // Why the last Decode failed (JpegFailure::kNone after a success or a negative offset).
   JpegFailure GetLastFailure() const { return m_eLastFailure; }
+  // The message boxes the last Decode calls for, in order: its restart faults (the picture is
+  // still decoded) and a bitmap that found no memory. The player shows each as a box with no
+  // owner; the tools print them.
+  const std::vector<std::string>& GetMessages() const { return m_vMessages; }
 
  private:
   std::FILE* m_pFile = nullptr;
   std::unique_ptr<JpegDecoder> m_pDecoder;
-  std::optional<CDib> m_pBitmap;  // the current picture, if any
+  std::unique_ptr<CDib> m_pBitmap;
   int m_iWidth = 0;
   int m_iHeight = 0;
   JpegFailure m_eLastFailure{};
+  std::vector<std::string> m_vMessages;
 };

@@ -254,9 +254,8 @@ TEST(JpegDecoder, ComponentNamedTwiceInAScanDecodesAlikeOnBothPaths) {
   }
 }
 
-// The fast path converts colour a band behind the first scan. A later scan or frame changes the
-// planes again: the bitmap must still be the one of the final planes.
-TEST(JpegDecoder, LaterScanOrFrameReplacesTheRowsConvertedBehindTheScan) {
+// A later scan or frame writes the planes again: the bitmap is the one of the final planes.
+TEST(JpegDecoder, LaterScanOrFrameReplacesWhatTheFirstDecoded) {
   const RgbImage first = MakeTestImage(96, 64, 1), second = MakeTestImage(96, 64, 2);
   for (const char* options : {"-quality 80 -sample 2x2", "-quality 80 -sample 1x1 -restart 1"}) {
     // Same settings, so the same tables: the second picture's scan fits the first one's frame.

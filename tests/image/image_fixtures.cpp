@@ -11,7 +11,6 @@
 
 #include "image/dib.h"
 #include "platform/cpu_features.h"
-#include "platform/message_box.h"
 
 namespace image_test {
 
@@ -109,10 +108,6 @@ RgbImage DecodeWithDjpeg(const std::filesystem::path& jpeg, const std::string& o
 
 DecodeResult DecodeBytes(const std::vector<uint8_t>& jpeg, bool reference, bool clear_planes) {
   DecodeResult result;
-  platform::SetMessageBoxHook([&result](const std::string& text, const std::string&) {
-    ++result.messages;
-    result.last_message = text;
-  });
   std::FILE* stream = fmemopen(const_cast<uint8_t*>(jpeg.data()), jpeg.size(), "rb");
   if (!stream) return result;
   const platform::SimdLevel level = platform::GetSimdLevel();
@@ -121,14 +116,16 @@ DecodeResult DecodeBytes(const std::vector<uint8_t>& jpeg, bool reference, bool 
     JpegDecoder decoder(stream);
     decoder.SetReferenceMode(reference);
     decoder.SetClearPlanes(clear_planes);
-    // The fast path converts colour behind the scan, as the player's pictures do.
-    CDib dib;
-    if (!reference) decoder.SetFollowingBitmap(&dib);
     result.ok = decoder.DecodeStream();
     result.failure = decoder.GetFailure();
+    for (const RestartFault& fault : decoder.GetRestartFaults()) {
+      ++result.messages;
+      result.last_message = DescribeRestartFault(fault);
+    }
     if (result.ok) {
       result.width = decoder.GetWidth();
       result.height = decoder.GetHeight();
+      CDib dib;
       int h = 0, v = 0;
       result.ok = decoder.GetChromaReplication(&h, &v) &&
                   dib.BuildFromPlanes(decoder.GetComponent(0).GetPlane(), decoder.GetComponent(1).GetPlane(),
@@ -138,7 +135,6 @@ DecodeResult DecodeBytes(const std::vector<uint8_t>& jpeg, bool reference, bool 
   }
   if (reference) platform::PinSimdLevel(level);
   std::fclose(stream);
-  platform::SetMessageBoxHook(nullptr);
   return result;
 }
 
