@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "tests/transitions/transition_harness.h"
-#include "transitions/routines/page_cylinder_renderer.h"
+#include "transitions/routines/pages/cylinder_renderer.h"
 #include "transitions/transition_routines.h"
 
 namespace {

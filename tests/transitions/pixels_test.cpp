@@ -12,10 +12,10 @@
 #include "tests/transitions/transition_harness.h"
 #include "effects/effect_random.h"
 #include "platform/cpu_features.h"
-#include "transitions/routines/pixels_burn_front.h"
-#include "transitions/routines/pixels_particle_landings.h"
-#include "transitions/routines/pixels_shatter_landings.h"
-#include "transitions/routines/pixels_whiteout_steps.h"
+#include "transitions/routines/pixels/burn_kernels.h"
+#include "transitions/routines/pixels/particle_landing_kernels.h"
+#include "transitions/routines/pixels/shatter_landing_kernels.h"
+#include "transitions/routines/pixels/whiteout_steps.h"
 #include "transitions/transition_routines.h"
 
 namespace {

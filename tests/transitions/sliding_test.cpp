@@ -14,7 +14,7 @@
 
 #include "platform/cpu_features.h"
 #include "tests/transitions/transition_harness.h"
-#include "transitions/routines/sliding_blend.h"
+#include "transitions/routines/sliding/blend_kernels.h"
 #include "transitions/transition_routines.h"
 
 namespace {

@@ -1,0 +1,36 @@
+#include "transitions/routines/pages/cylinder_renderer.h"
+#include "transitions/transition_routines.h"
+
+// The old picture curls away around a cylinder; each use takes the next preset.
+namespace {
+
+constexpr int32_t kPresetCount = 14;
+constexpr PageCylinder kPresets[kPresetCount] = {
+    {2, 1, 30},  {-4, -3, 40}, {1, 3, 20},  {2, -1, 50}, {3, 5, 25},  {-7, -1, 30}, {1, 1, 40},
+    {7, -1, 30}, {3, 1, 60},   {1, 1, 20},  {3, 5, 40},  {7, -1, 30}, {2, 6, 35},   {10, 1, 25},
+};
+
+int32_t g_cursor = 0;  // kept for the program's life
+bool g_begun = false;
+EffectCallBlock g_stage;  // pointers and sizes taken at Begin
+
+}  // namespace
+
+int32_t PageCurlTransition(uint32_t phase, EffectCallBlock* block) {
+  if (phase == EFFECT_BEGIN) {
+    PageCurlRenderer().BuildSaturation();
+    g_stage = *block;
+    g_begun = true;
+  } else if (phase == EFFECT_END) {
+    g_begun = false;
+    g_cursor = (g_cursor + 1) % kPresetCount;
+  } else if (phase == EFFECT_FRAME) {
+    if (!g_begun || block->frames <= 0) {
+      ShowComingPicture(*block);
+      return 0;
+    }
+    PageCurlRenderer().Render(PageStageRegion(g_stage), kPresets[g_cursor], block->frame,
+                              block->frames);
+  }
+  return 0;
+}

@@ -1,0 +1,32 @@
+#include "transitions/routines/pages/cylinder_renderer.h"
+#include "transitions/transition_routines.h"
+
+// Each quarter of the old picture rolls up toward its outer corner.
+namespace {
+
+// Bottom left, top left, bottom right, top right.
+constexpr PageCylinder kQuarters[4] = {{-4, -3, 100}, {-4, 3, 100}, {4, -3, 100}, {4, 3, 100}};
+
+bool g_begun = false;
+EffectCallBlock g_stage;  // pointers and sizes taken at Begin
+
+}  // namespace
+
+int32_t QuadPageRollTransition(uint32_t phase, EffectCallBlock* block) {
+  if (phase == EFFECT_BEGIN) {
+    PageRollRenderer().BuildSaturation();
+    g_stage = *block;
+    g_begun = true;
+  } else if (phase == EFFECT_END) {
+    g_begun = false;
+  } else if (phase == EFFECT_FRAME) {
+    if (!g_begun || block->frames <= 0) {
+      ShowComingPicture(*block);
+      return 0;
+    }
+    for (int quarter = 0; quarter < 4; ++quarter)
+      PageRollRenderer().Render(PageQuarterRegion(g_stage, quarter), kQuarters[quarter],
+                                block->frame, block->frames);
+  }
+  return 0;
+}

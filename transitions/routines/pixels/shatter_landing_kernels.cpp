@@ -1,0 +1,33 @@
+#include "transitions/routines/pixels/shatter_landing_kernels.h"
+
+#include <algorithm>
+
+#include "platform/cpu_features.h"
+
+void ShatterLandingsScalar(uint32_t* landings, const ShatterRow& row, int32_t first) {
+  const int32_t w = row.width;
+  const int32_t h = row.height;
+  const uint32_t stride = static_cast<uint32_t>(w) * 3;
+  const uint32_t g = static_cast<uint32_t>(row.g);
+  for (int32_t b = first; b < row.pieces; ++b) {
+    // 32-bit products that wrap, as the machine's would.
+    const int32_t r = 2 * row.a + (static_cast<int32_t>(static_cast<uint32_t>(row.y[b]) * g) >> 20);
+    const int32_t u = 2 * b + (static_cast<int32_t>(static_cast<uint32_t>(row.x[b] - w) * g) >> 20);
+    const bool lands = r >= 0 && r < h - 1 && u >= 0 && u < w - 1;
+    // Screen row r from the top is buffer row h - 1 - r.
+    const uint32_t landing =
+        static_cast<uint32_t>(h - 1 - r) * stride + static_cast<uint32_t>(w - std::max(u, 2) - 2) * 3;
+    landings[b] = lands ? landing : kOffStage;
+  }
+}
+
+void ShatterLandings(uint32_t* landings, const ShatterRow& row) {
+#if defined(__x86_64__) || defined(__i386__)
+  static const bool avx2 = platform::GetCpuFeatures().avx2;
+  if (avx2) {
+    ShatterLandingsAvx2(landings, row);
+    return;
+  }
+#endif
+  ShatterLandingsScalar(landings, row, 0);
+}
