@@ -214,9 +214,11 @@ TEST(PagesTest, CurvedPageVerticalSqueezesRowsInItsThreePhases) {
 // Frame i of N of one preset drawn straight through a renderer over the whole stage.
 void RenderStage(PageCylinderRenderer& renderer, TransitionHarness& stage,
                  const PageCylinder& cylinder, int frame, int frames) {
-  EffectCallBlock block = stage.Block(frame, frames, 0, 0);
+  const EffectCallBlock block = stage.Block(frame, frames, 0, 0);
+  StageView view;
+  ASSERT_TRUE(TakeStageView(&block, &view));
   renderer.BuildSaturation();
-  renderer.Render(PageStageRegion(block), cylinder, frame, frames);
+  renderer.Render(PageStageRegion(view), cylinder, frame, frames);
 }
 
 // Roll preset 0, (2, 1) with radius 50, on 800 x 600 at frame 12 of 24: m = 2 / sqrt 5,

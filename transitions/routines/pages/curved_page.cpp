@@ -2,6 +2,7 @@
 #include <memory>
 #include <new>
 
+#include "transitions/routines/common/stage_view.h"
 #include "transitions/transition_routines.h"
 
 // A pinch line crosses the stage from the right edge to the left; each column of the old picture
@@ -19,7 +20,7 @@ struct ColumnRun {
 };
 
 struct CurvedPageState {
-  EffectCallBlock stage;  // pointers and sizes taken at Begin
+  StageView stage;  // pointers and sizes taken at Begin
   int32_t insetCount = 0;  // h / 2 + 1
   // Byte offset of the source row that frame row y shows under inset I, at
   // [y * insetCount + I]; -1 where the row is black. Depends on the stage height alone.
@@ -55,7 +56,7 @@ void Begin(const EffectCallBlock& block) {
       row[inset] = j < 0 || j >= shown ? -1 : static_cast<int32_t>((j * h) / shown * stride);
     }
   }
-  g_state.stage = block;
+  TakeStageView(&block, &g_state.stage);
   g_state.insetCount = insetCount;
   g_begun = true;
 }
@@ -86,7 +87,7 @@ void ClearRun(uint8_t* out, size_t bytes, bool slack) {
 }
 
 void Frame(int32_t frame, int32_t frames) {
-  const EffectCallBlock& stage = g_state.stage;
+  const StageView& stage = g_state.stage;
   const int32_t w = stage.width;
   const int32_t h = stage.height;
   const size_t bytes = static_cast<size_t>(w) * h * 3;
@@ -167,9 +168,8 @@ int32_t CurvedPageTransition(uint32_t phase, EffectCallBlock* block) {
   } else if (phase == EFFECT_FRAME) {
     if (g_begun && block->frames > 0) {
       Frame(block->frame, block->frames);
-    } else if (block->framePixels && block->newPixels && block->width > 0 && block->height > 0) {
-      std::memcpy(block->framePixels, block->newPixels,
-                  static_cast<size_t>(block->width) * block->height * 3);
+    } else {
+      ShowComingPicture(block);
     }
   }
   return 0;

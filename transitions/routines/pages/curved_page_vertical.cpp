@@ -1,5 +1,6 @@
 #include <cstring>
 
+#include "transitions/routines/common/stage_view.h"
 #include "transitions/transition_routines.h"
 
 // The twin of the curved page along rows: a pinch line rises from the bottom edge to the top;
@@ -94,12 +95,10 @@ void Frame(const EffectCallBlock& block) {
 
 int32_t CurvedPageVerticalTransition(uint32_t phase, EffectCallBlock* block) {
   if (phase != EFFECT_FRAME) return 0;
-  if (!block->framePixels || !block->oldPixels || !block->newPixels || block->width <= 0 ||
-      block->height <= 0)
-    return 0;
+  StageView stage;
+  if (!TakeStageView(block, &stage)) return 0;
   if (block->frames <= 0) {
-    std::memcpy(block->framePixels, block->newPixels,
-                static_cast<size_t>(block->width) * block->height * 3);
+    stage.ShowNew();
     return 0;
   }
   Frame(*block);

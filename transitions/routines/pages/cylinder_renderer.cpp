@@ -51,7 +51,7 @@ class RegionColumns {
 
 }  // namespace
 
-PageRegion PageStageRegion(const EffectCallBlock& stage) {
+PageRegion PageStageRegion(const StageView& stage) {
   PageRegion region;
   region.oldPixels = stage.oldPixels;
   region.newPixels = stage.newPixels;
@@ -62,7 +62,7 @@ PageRegion PageStageRegion(const EffectCallBlock& stage) {
   return region;
 }
 
-PageRegion PageQuarterRegion(const EffectCallBlock& stage, int quarter) {
+PageRegion PageQuarterRegion(const StageView& stage, int quarter) {
   PageRegion region = PageStageRegion(stage);
   const int32_t leftWidth = stage.width / 2;
   const int32_t bottomHeight = stage.height / 2;
@@ -76,12 +76,6 @@ PageRegion PageQuarterRegion(const EffectCallBlock& stage, int quarter) {
   region.width = right ? stage.width - leftWidth : leftWidth;
   region.height = top ? stage.height - bottomHeight : bottomHeight;
   return region;
-}
-
-void ShowComingPicture(const EffectCallBlock& block) {
-  if (!block.framePixels || !block.newPixels || block.width <= 0 || block.height <= 0) return;
-  std::memcpy(block.framePixels, block.newPixels,
-              static_cast<size_t>(block.width) * block.height * 3);
 }
 
 PageCylinderRenderer::PageCylinderRenderer(PageShape shape)

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "transitions/routines/common/stage_view.h"
 #include "transitions/transition_call_block.h"
 #include "transitions/routines/pages/cylinder_tables.h"
 
@@ -22,11 +23,9 @@ struct PageRegion {
 
 // The whole stage of a call block, or one of its quarters: 0 bottom left, 1 top left, 2 bottom
 // right, 3 top right (the left and bottom quarters take the smaller half of an odd size).
-PageRegion PageStageRegion(const EffectCallBlock& stage);
-PageRegion PageQuarterRegion(const EffectCallBlock& stage, int quarter);
+PageRegion PageStageRegion(const StageView& stage);
+PageRegion PageQuarterRegion(const StageView& stage, int quarter);
 
-// The frame a routine shows when it has no working state: the coming picture.
-void ShowComingPicture(const EffectCallBlock& block);
 
 // The direction the cylinder travels in (x to the right, y upward) and its radius in pixels.
 struct PageCylinder {

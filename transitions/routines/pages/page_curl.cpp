@@ -12,21 +12,20 @@ constexpr PageCylinder kPresets[kPresetCount] = {
 
 int32_t g_cursor = 0;  // kept for the program's life
 bool g_begun = false;
-EffectCallBlock g_stage;  // pointers and sizes taken at Begin
+StageView g_stage;  // pointers and sizes taken at Begin
 
 }  // namespace
 
 int32_t PageCurlTransition(uint32_t phase, EffectCallBlock* block) {
   if (phase == EFFECT_BEGIN) {
     PageCurlRenderer().BuildSaturation();
-    g_stage = *block;
-    g_begun = true;
+    g_begun = TakeStageView(block, &g_stage);
   } else if (phase == EFFECT_END) {
     g_begun = false;
     g_cursor = (g_cursor + 1) % kPresetCount;
   } else if (phase == EFFECT_FRAME) {
     if (!g_begun || block->frames <= 0) {
-      ShowComingPicture(*block);
+      ShowComingPicture(block);
       return 0;
     }
     PageCurlRenderer().Render(PageStageRegion(g_stage), kPresets[g_cursor], block->frame,

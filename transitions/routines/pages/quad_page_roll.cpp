@@ -8,20 +8,19 @@ namespace {
 constexpr PageCylinder kQuarters[4] = {{-4, -3, 100}, {-4, 3, 100}, {4, -3, 100}, {4, 3, 100}};
 
 bool g_begun = false;
-EffectCallBlock g_stage;  // pointers and sizes taken at Begin
+StageView g_stage;  // pointers and sizes taken at Begin
 
 }  // namespace
 
 int32_t QuadPageRollTransition(uint32_t phase, EffectCallBlock* block) {
   if (phase == EFFECT_BEGIN) {
     PageRollRenderer().BuildSaturation();
-    g_stage = *block;
-    g_begun = true;
+    g_begun = TakeStageView(block, &g_stage);
   } else if (phase == EFFECT_END) {
     g_begun = false;
   } else if (phase == EFFECT_FRAME) {
     if (!g_begun || block->frames <= 0) {
-      ShowComingPicture(*block);
+      ShowComingPicture(block);
       return 0;
     }
     for (int quarter = 0; quarter < 4; ++quarter)

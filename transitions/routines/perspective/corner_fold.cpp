@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "transitions/routines/perspective/perspective_frame.h"
+#include "transitions/routines/common/stage_view.h"
 #include "transitions/transition_routines.h"
 
 // The old picture's top left corner folds over along a 45 degree line. In screen coordinates
@@ -62,9 +62,10 @@ void DrawScreenRow(const EffectCallBlock& block, int64_t n, int32_t screenRow) {
 }  // namespace
 
 int32_t CornerFoldTransition(uint32_t phase, EffectCallBlock* block) {
-  if (phase != EFFECT_FRAME || !perspective::CanDraw(block)) return 0;
+  StageView stage;
+  if (phase != EFFECT_FRAME || !TakeStageView(block, &stage)) return 0;
   if (block->frames <= 0) {
-    perspective::ShowNew(*block);
+    stage.ShowNew();
     return 0;
   }
   int64_t n = (static_cast<int64_t>(block->width) + block->height) * block->frame / block->frames;

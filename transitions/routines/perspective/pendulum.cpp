@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "transitions/routines/perspective/perspective_frame.h"
+#include "transitions/routines/common/stage_view.h"
 #include "transitions/routines/perspective/resampled_span.h"
 #include "transitions/transition_routines.h"
 
@@ -76,18 +76,19 @@ void DrawInFront(const EffectCallBlock& block, int64_t u, int64_t z, int64_t hc)
 }  // namespace
 
 int32_t PendulumTransition(uint32_t phase, EffectCallBlock* block) {
-  if (phase != EFFECT_FRAME || !perspective::CanDraw(block)) return 0;
+  StageView stage;
+  if (phase != EFFECT_FRAME || !TakeStageView(block, &stage)) return 0;
   if (block->frames <= 0) {
-    perspective::ShowNew(*block);
+    stage.ShowNew();
     return 0;
   }
   const int64_t p = (static_cast<int64_t>(block->frame) * 100) / block->frames;
   if (p <= 0) {
-    perspective::ShowOld(*block);
+    stage.ShowOld();
     return 0;
   }
   if (p >= 100) {
-    perspective::ShowNew(*block);
+    stage.ShowNew();
     return 0;
   }
   const BoardAngle angle = AngleAt(static_cast<int32_t>(p));

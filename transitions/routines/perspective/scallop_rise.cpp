@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "transitions/routines/perspective/perspective_frame.h"
+#include "transitions/routines/common/stage_view.h"
 #include "transitions/transition_routines.h"
 
 // The new picture rises from the bottom; in the band at its upper edge two tongues of the old
@@ -27,17 +27,18 @@ void DrawTongue(uint8_t* frameRow, const uint8_t* oldRow, int32_t w, int64_t sta
 }  // namespace
 
 int32_t ScallopRiseTransition(uint32_t phase, EffectCallBlock* block) {
-  if (phase != EFFECT_FRAME || !perspective::CanDraw(block)) return 0;
+  StageView stage;
+  if (phase != EFFECT_FRAME || !TakeStageView(block, &stage)) return 0;
   if (block->frames <= 0) {
-    perspective::ShowNew(*block);
+    stage.ShowNew();
     return 0;
   }
   const int64_t p = (static_cast<int64_t>(block->frame) * 100) / block->frames;
   if (p >= 100) {
-    perspective::ShowNew(*block);
+    stage.ShowNew();
     return 0;
   }
-  perspective::ShowOld(*block);
+  stage.ShowOld();
   if (p <= 0) return 0;
 
   const int32_t w = block->width;

@@ -2,7 +2,7 @@
 #include <cstdint>
 
 #include "transitions/routines/perspective/flap_rows.h"
-#include "transitions/routines/perspective/perspective_frame.h"
+#include "transitions/routines/common/stage_view.h"
 #include "transitions/routines/perspective/resampled_span.h"
 #include "transitions/transition_routines.h"
 
@@ -103,17 +103,18 @@ int32_t SwingTransition(uint32_t phase, EffectCallBlock* block) {
     g_flap.Release();
     return 0;
   }
-  if (phase != EFFECT_FRAME || !perspective::CanDraw(block)) return 0;
+  StageView stage;
+  if (phase != EFFECT_FRAME || !TakeStageView(block, &stage)) return 0;
 
   const bool prepared = g_flap.Fits(block->width, block->height);
   const bool known = block->direction == 1 || block->direction == 4 || block->direction == 16 ||
                      block->direction == 64;
   if (!prepared || !known || block->frames <= 0 || block->frame >= block->frames) {
-    perspective::ShowNew(*block);
+    stage.ShowNew();
     return 0;
   }
   if (block->frame <= 0) {
-    perspective::ShowOld(*block);
+    stage.ShowOld();
     return 0;
   }
   const double x = static_cast<double>(block->frame) / static_cast<double>(block->frames);

@@ -1,16 +1,17 @@
 #include <cstdint>
 
 #include "transitions/routines/perspective/card_pose.h"
-#include "transitions/routines/perspective/perspective_frame.h"
+#include "transitions/routines/common/stage_view.h"
 #include "transitions/routines/perspective/resampled_span.h"
 #include "transitions/transition_routines.h"
 
 // The picture turns about its horizontal centre line. The card's lines are stage rows, each
 // resampled along its length as it is drawn, so the routine keeps no state.
 int32_t TurnAroundHorizontalTransition(uint32_t phase, EffectCallBlock* block) {
-  if (phase != EFFECT_FRAME || !perspective::CanDraw(block)) return 0;
+  StageView stage;
+  if (phase != EFFECT_FRAME || !TakeStageView(block, &stage)) return 0;
   if (block->frames <= 0 || block->frame >= block->frames) {
-    perspective::ShowNew(*block);
+    stage.ShowNew();
     return 0;
   }
   const int32_t w = block->width;

@@ -2,7 +2,7 @@
 
 #include "transitions/routines/perspective/card_pose.h"
 #include "transitions/routines/perspective/column_plans.h"
-#include "transitions/routines/perspective/perspective_frame.h"
+#include "transitions/routines/common/stage_view.h"
 #include "transitions/transition_routines.h"
 
 // The picture turns about its vertical centre line. The card's lines are stage columns, so the
@@ -25,11 +25,12 @@ int32_t TurnAroundVerticalTransition(uint32_t phase, EffectCallBlock* block) {
     g_columns.Release();
     return 0;
   }
-  if (phase != EFFECT_FRAME || !perspective::CanDraw(block)) return 0;
+  StageView stage;
+  if (phase != EFFECT_FRAME || !TakeStageView(block, &stage)) return 0;
 
   const bool prepared = g_columns.Fits(block->width, block->height);
   if (!prepared || block->frames <= 0 || block->frame >= block->frames) {
-    perspective::ShowNew(*block);
+    stage.ShowNew();
     return 0;
   }
   const int32_t w = block->width;

@@ -8,12 +8,13 @@
 
 #include "effects/effect_random.h"
 #include "transitions/routines/pixels/burn_kernels.h"
-#include "transitions/routines/pixels/pixel_stage.h"
+#include "transitions/routines/common/phase_runner.h"
+#include "transitions/routines/common/stage_view.h"
 #include "transitions/transition_routines.h"
 
 namespace {
 
-PixelStage g_stage;
+StageView g_stage;
 // The height of every pixel above the smallest one.
 std::unique_ptr<int16_t[]> g_rise;
 int32_t g_smallest = 0;
@@ -57,7 +58,7 @@ class CloudGrid {
 
 void Begin(const EffectCallBlock* block) {
   Release();
-  if (!TakePixelStage(block, &g_stage)) return;
+  if (!TakeStageView(block, &g_stage)) return;
   EffectSeed(EffectClockMs());
   g_largest = -4096;
   g_smallest = 4096;
@@ -91,7 +92,7 @@ void Frame(const EffectCallBlock* block) {
     ShowComingPicture(block);
     return;
   }
-  const double x = FrameProgress(block);
+  const double x = StageView::ProgressOf(block->frame, block->frames);
   // Everything measured from the smallest height.
   const int16_t a = static_cast<int16_t>(x * (g_largest - g_smallest + 30));
   const BurnLevels levels{a, static_cast<int16_t>(a - 30), static_cast<int16_t>(a - 20),
@@ -102,18 +103,5 @@ void Frame(const EffectCallBlock* block) {
 }  // namespace
 
 int32_t BurnTransition(uint32_t phase, EffectCallBlock* block) {
-  switch (phase) {
-    case EFFECT_BEGIN:
-      Begin(block);
-      break;
-    case EFFECT_FRAME:
-      Frame(block);
-      break;
-    case EFFECT_END:
-      Release();
-      break;
-    default:
-      break;
-  }
-  return 0;
+  return RunPhases(phase, block, Begin, Frame, Release);
 }

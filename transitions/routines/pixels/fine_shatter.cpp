@@ -9,12 +9,13 @@
 #include "effects/effect_random.h"
 #include "transitions/routines/pixels/shatter_fall.h"
 #include "transitions/routines/pixels/shatter_landing_kernels.h"
-#include "transitions/routines/pixels/pixel_stage.h"
+#include "transitions/routines/common/phase_runner.h"
+#include "transitions/routines/common/stage_view.h"
 #include "transitions/transition_routines.h"
 
 namespace {
 
-PixelStage g_stage;
+StageView g_stage;
 ShatterFall g_fall;
 // Where pieces that left the stage are written, two rows of one piece, so that the frame loop
 // has no unpredictable branch.
@@ -32,7 +33,7 @@ void Begin(const EffectCallBlock* block) {
   Release();
   // Below 4 columns a piece pushed to u = 2 would land left of the stage. Landings are 32-bit
   // offsets.
-  if (!TakePixelStage(block, &g_stage, 2) || g_stage.width < 4 || g_stage.Bytes() >= UINT32_MAX) return;
+  if (!TakeStageView(block, &g_stage, 2) || g_stage.width < 4 || g_stage.Bytes() >= UINT32_MAX) return;
   EffectSeed(EffectClockMs());
   g_offStage.reset(new (std::nothrow) uint8_t[g_stage.RowBytes() + 6]);
   g_landings.reset(new (std::nothrow) uint32_t[static_cast<size_t>(g_stage.width / 2)]);
@@ -75,18 +76,5 @@ void Frame(const EffectCallBlock* block) {
 }  // namespace
 
 int32_t FineShatterTransition(uint32_t phase, EffectCallBlock* block) {
-  switch (phase) {
-    case EFFECT_BEGIN:
-      Begin(block);
-      break;
-    case EFFECT_FRAME:
-      Frame(block);
-      break;
-    case EFFECT_END:
-      Release();
-      break;
-    default:
-      break;
-  }
-  return 0;
+  return RunPhases(phase, block, Begin, Frame, Release);
 }

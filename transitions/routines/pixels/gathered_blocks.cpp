@@ -22,7 +22,7 @@ struct GatheredPlaces {
   std::vector<int32_t>& rows;     // per block row
   std::vector<int32_t>& columns;  // per block column
 
-  GatheredPlaces(const PixelStage& stage, int32_t s, int32_t numerator, int32_t denominator)
+  GatheredPlaces(const StageView& stage, int32_t s, int32_t numerator, int32_t denominator)
       : rows(g_rowStorage), columns(g_columnStorage) {
     const int32_t w = stage.width;
     const int32_t h = stage.height;
@@ -44,7 +44,7 @@ struct GatheredPlaces {
 // kSide > 0 fixes the side at compile time, so that an unclipped block is a few fixed-size moves;
 // 0 takes any side.
 template <int32_t kSide>
-void DrawBlocks(const PixelStage& stage, const uint8_t* source, int32_t side, const GatheredPlaces& places,
+void DrawBlocks(const StageView& stage, const uint8_t* source, int32_t side, const GatheredPlaces& places,
                 EffectRandomRun& draws) {
   const int32_t s = kSide > 0 ? kSide : side;
   const int32_t w = stage.width;
@@ -82,7 +82,7 @@ void DrawBlocks(const PixelStage& stage, const uint8_t* source, int32_t side, co
   }
 }
 
-void DrawBlocksOfSide(const PixelStage& stage, const uint8_t* source, int32_t side,
+void DrawBlocksOfSide(const StageView& stage, const uint8_t* source, int32_t side,
                       const GatheredPlaces& places, EffectRandomRun& draws) {
   if (side == 4) {
     DrawBlocks<4>(stage, source, side, places, draws);
@@ -93,12 +93,12 @@ void DrawBlocksOfSide(const PixelStage& stage, const uint8_t* source, int32_t si
 
 }  // namespace
 
-void ReserveGatheredBlocks(const PixelStage& stage, int32_t side) {
+void ReserveGatheredBlocks(const StageView& stage, int32_t side) {
   g_rowStorage.reserve(static_cast<size_t>(stage.height / side));
   g_columnStorage.reserve(static_cast<size_t>(stage.width / side));
 }
 
-void DrawGatheredBlocks(const PixelStage& stage, const uint8_t* source, int32_t side,
+void DrawGatheredBlocks(const StageView& stage, const uint8_t* source, int32_t side,
                         int32_t numerator, int32_t denominator) {
   const GatheredPlaces places(stage, side, numerator, denominator);
   // The jitter takes two draws a block; drawing them from a register copy of the generator keeps

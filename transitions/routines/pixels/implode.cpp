@@ -5,18 +5,18 @@
 
 #include "transitions/routines/pixels/block_side.h"
 #include "transitions/routines/pixels/gathered_blocks.h"
-#include "transitions/routines/pixels/pixel_stage.h"
+#include "transitions/routines/common/stage_view.h"
 #include "transitions/transition_routines.h"
 
 int32_t ImplodeTransition(uint32_t phase, EffectCallBlock* block) {
   if (phase != EFFECT_FRAME && phase != EFFECT_BEGIN) return 0;
-  PixelStage stage;
-  if (!TakePixelStage(block, &stage)) return 0;
+  StageView stage;
+  if (!TakeStageView(block, &stage)) return 0;
   if (phase == EFFECT_BEGIN) {
     ReserveGatheredBlocks(stage, BlockSideDividing(block->parameter, stage.width, stage.height));
     return 0;
   }
-  const int32_t p = FramePercent(block);
+  const int32_t p = StageView::PercentOf(block->frame, block->frames);
   if (p == 0) {
     std::memcpy(stage.framePixels, stage.oldPixels, stage.Bytes());
     return 0;

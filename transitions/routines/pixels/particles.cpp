@@ -9,12 +9,13 @@
 
 #include "effects/effect_random.h"
 #include "transitions/routines/pixels/particle_landing_kernels.h"
-#include "transitions/routines/pixels/pixel_stage.h"
+#include "transitions/routines/common/phase_runner.h"
+#include "transitions/routines/common/stage_view.h"
 #include "transitions/transition_routines.h"
 
 namespace {
 
-PixelStage g_stage;
+StageView g_stage;
 int32_t g_blockColumns = 0;
 int32_t g_blockRows = 0;
 // Per 2 x 2 block, row by row from the bottom left.
@@ -42,7 +43,7 @@ int32_t FlightOffset(int32_t j, int32_t n) {
 void Begin(const EffectCallBlock* block) {
   Release();
   // Landings are 32-bit offsets.
-  if (!TakePixelStage(block, &g_stage, 2) || g_stage.Bytes() >= UINT32_MAX) return;
+  if (!TakeStageView(block, &g_stage, 2) || g_stage.Bytes() >= UINT32_MAX) return;
   EffectSeed(EffectClockMs());
   const int32_t w = g_stage.width;
   const int32_t h = g_stage.height;
@@ -84,7 +85,7 @@ void Frame(const EffectCallBlock* block) {
     return;
   }
   std::memset(g_stage.framePixels, 0, g_stage.Bytes());
-  const double x = FrameProgress(block);
+  const double x = StageView::ProgressOf(block->frame, block->frames);
   const double g = EasedProgress(x);
   const int32_t o = static_cast<int32_t>(2000 * (0.5 - std::fabs(g - 0.5)));
   const int32_t th = static_cast<int32_t>(x * 256);
@@ -110,18 +111,5 @@ void Frame(const EffectCallBlock* block) {
 }  // namespace
 
 int32_t ParticlesTransition(uint32_t phase, EffectCallBlock* block) {
-  switch (phase) {
-    case EFFECT_BEGIN:
-      Begin(block);
-      break;
-    case EFFECT_FRAME:
-      Frame(block);
-      break;
-    case EFFECT_END:
-      Release();
-      break;
-    default:
-      break;
-  }
-  return 0;
+  return RunPhases(phase, block, Begin, Frame, Release);
 }

@@ -6,12 +6,13 @@
 
 #include "effects/effect_random.h"
 #include "transitions/routines/pixels/block_side.h"
-#include "transitions/routines/pixels/pixel_stage.h"
+#include "transitions/routines/common/phase_runner.h"
+#include "transitions/routines/common/stage_view.h"
 #include "transitions/transition_routines.h"
 
 namespace {
 
-PixelStage g_stage;
+StageView g_stage;
 int32_t g_side = 1;
 int32_t g_columns = 0;  // blocks per block row
 int32_t g_rows = 0;     // block rows
@@ -19,7 +20,7 @@ std::unique_ptr<uint8_t[]> g_thresholds;  // percent at which each block turns, 
 
 void Begin(const EffectCallBlock* block) {
   g_thresholds.reset();
-  if (!TakePixelStage(block, &g_stage)) return;
+  if (!TakeStageView(block, &g_stage)) return;
   g_side = BlockSideDividing(block->parameter, g_stage.width, g_stage.height);
   g_columns = g_stage.width / g_side;
   g_rows = g_stage.height / g_side;
@@ -35,7 +36,7 @@ void Frame(const EffectCallBlock* block) {
     ShowComingPicture(block);
     return;
   }
-  const int32_t p = FramePercent(block);
+  const int32_t p = StageView::PercentOf(block->frame, block->frames);
   if (p == 0 || p >= 100) {
     std::memcpy(g_stage.framePixels, p == 0 ? g_stage.oldPixels : g_stage.newPixels, g_stage.Bytes());
     return;
@@ -63,18 +64,5 @@ void Frame(const EffectCallBlock* block) {
 }  // namespace
 
 int32_t RandomBlocksTransition(uint32_t phase, EffectCallBlock* block) {
-  switch (phase) {
-    case EFFECT_BEGIN:
-      Begin(block);
-      break;
-    case EFFECT_FRAME:
-      Frame(block);
-      break;
-    case EFFECT_END:
-      g_thresholds.reset();
-      break;
-    default:
-      break;
-  }
-  return 0;
+  return RunPhases(phase, block, Begin, Frame, [] { g_thresholds.reset(); });
 }

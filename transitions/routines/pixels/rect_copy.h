@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "transitions/routines/pixels/pixel_stage.h"
+#include "transitions/routines/common/stage_view.h"
 
 // One row of a rectangle. Block rows are short: fixed-size pieces that the compiler inlines, the
 // last one overlapping the one before, beat a library call per row.
@@ -22,7 +22,7 @@ inline void CopyPixelSpan(uint8_t* to, const uint8_t* from, size_t span) {
   }
 }
 
-inline void CopyPixelRect(const PixelStage& stage, const uint8_t* source, int32_t sourceColumn,
+inline void CopyPixelRect(const StageView& stage, const uint8_t* source, int32_t sourceColumn,
                           int32_t sourceRow, int32_t columns, int32_t rows, int32_t column,
                           int32_t row) {
   if (column < 0) {

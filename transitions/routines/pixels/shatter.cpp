@@ -8,18 +8,19 @@
 #include "transitions/routines/pixels/block_side.h"
 #include "transitions/routines/pixels/rect_copy.h"
 #include "transitions/routines/pixels/shatter_fall.h"
-#include "transitions/routines/pixels/pixel_stage.h"
+#include "transitions/routines/common/phase_runner.h"
+#include "transitions/routines/common/stage_view.h"
 #include "transitions/transition_routines.h"
 
 namespace {
 
-PixelStage g_stage;
+StageView g_stage;
 int32_t g_side = 1;
 ShatterFall g_fall;
 
 void Begin(const EffectCallBlock* block) {
   g_fall.Release();
-  if (!TakePixelStage(block, &g_stage, 2)) return;
+  if (!TakeStageView(block, &g_stage, 2)) return;
   g_side = BlockSideDividing(block->parameter, g_stage.width, g_stage.height);
   EffectSeed(EffectClockMs());
   g_fall.Build(g_stage.Pixels() / static_cast<size_t>(g_side), g_stage.width, g_stage.height);
@@ -61,18 +62,5 @@ void Frame(const EffectCallBlock* block) {
 }  // namespace
 
 int32_t ShatterTransition(uint32_t phase, EffectCallBlock* block) {
-  switch (phase) {
-    case EFFECT_BEGIN:
-      Begin(block);
-      break;
-    case EFFECT_FRAME:
-      Frame(block);
-      break;
-    case EFFECT_END:
-      g_fall.Release();
-      break;
-    default:
-      break;
-  }
-  return 0;
+  return RunPhases(phase, block, Begin, Frame, [] { g_fall.Release(); });
 }

@@ -5,13 +5,14 @@
 #include <memory>
 #include <new>
 
-#include "transitions/routines/pixels/pixel_stage.h"
+#include "transitions/routines/common/phase_runner.h"
+#include "transitions/routines/common/stage_view.h"
 #include "transitions/routines/pixels/whiteout_steps.h"
 #include "transitions/transition_routines.h"
 
 namespace {
 
-PixelStage g_stage;
+StageView g_stage;
 // 255 - luminance of every old pixel, repeated for its three channels so that every frame loop
 // runs over plain bytes.
 std::unique_ptr<uint8_t[]> g_grey;
@@ -20,7 +21,7 @@ void Release() { g_grey.reset(); }
 
 void Begin(const EffectCallBlock* block) {
   Release();
-  if (!TakePixelStage(block, &g_stage)) return;
+  if (!TakeStageView(block, &g_stage)) return;
   const size_t pixels = g_stage.Pixels();
   std::unique_ptr<uint8_t[]> grey(new (std::nothrow) uint8_t[pixels * 3]);
   if (!grey) return;
@@ -63,7 +64,7 @@ void Frame(const EffectCallBlock* block) {
     ShowComingPicture(block);
     return;
   }
-  const double x = FrameProgress(block);
+  const double x = StageView::ProgressOf(block->frame, block->frames);
   if (x <= 0.4) {
     FadeStep(static_cast<int32_t>(x * 2560));
   } else if (x <= 0.8) {
@@ -76,18 +77,5 @@ void Frame(const EffectCallBlock* block) {
 }  // namespace
 
 int32_t WhiteoutTransition(uint32_t phase, EffectCallBlock* block) {
-  switch (phase) {
-    case EFFECT_BEGIN:
-      Begin(block);
-      break;
-    case EFFECT_FRAME:
-      Frame(block);
-      break;
-    case EFFECT_END:
-      Release();
-      break;
-    default:
-      break;
-  }
-  return 0;
+  return RunPhases(phase, block, Begin, Frame, Release);
 }

@@ -7,13 +7,12 @@
 // xs = i / N in single precision, vertical slats by whole percent p = (i * 100) / N.
 namespace {
 
-using sliding::Stage;
 
 constexpr int kMostSlats = 80;
 
 // Horizontal slats: slat k covers rows (k * h) / K to ((k + 1) * h) / K - 1; a row r of a slat
 // that starts at row b is new when (r - b < m) equals newBelow.
-void HorizontalSlats(const Stage& stage, int slats, int m, bool newBelow) {
+void HorizontalSlats(const StageView& stage, int slats, int m, bool newBelow) {
   const int h = stage.height;
   for (int k = 0; k < slats; ++k) {
     const int bottom = static_cast<int>(sliding::MulDiv(k, h, slats));
@@ -21,14 +20,14 @@ void HorizontalSlats(const Stage& stage, int slats, int m, bool newBelow) {
     for (int row = bottom; row < top; ++row) {
       const bool isNew = (row - bottom < m) == newBelow;
       std::memcpy(stage.FrameRow(row), isNew ? stage.NewRow(row) : stage.OldRow(row),
-                  stage.rowBytes);
+                  stage.RowBytes());
     }
   }
 }
 
 // Vertical slats: slat k covers columns (k * w) / K to ((k + 1) * w) / K - 1; the first (or the
 // last) e columns of every slat are new.
-void VerticalSlats(const Stage& stage, int slats, int e, bool fromLeft) {
+void VerticalSlats(const StageView& stage, int slats, int e, bool fromLeft) {
   const int w = stage.width;
   for (int row = 0; row < stage.height; ++row) {
     uint8_t* frame = stage.FrameRow(row);
@@ -54,20 +53,20 @@ void VerticalSlats(const Stage& stage, int slats, int e, bool fromLeft) {
 
 int32_t BlindsTransition(uint32_t phase, EffectCallBlock* block) {
   using namespace sliding;
-  Stage stage;
-  if (phase != EFFECT_FRAME || !StageOf(block, stage)) return 0;
+  StageView stage;
+  if (phase != EFFECT_FRAME || !TakeStageView(block, &stage)) return 0;
   if (!FrameCountUsable(block)) {
-    ShowNew(stage);
+    stage.ShowNew();
     return 0;
   }
   const int slats = std::clamp<int32_t>(block->parameter, 1, kMostSlats);
   const int64_t p = MulDiv(block->frame, 100, block->frames);
   if (p <= 0) {
-    ShowOld(stage);
+    stage.ShowOld();
     return 0;
   }
   if (p >= 100) {
-    ShowNew(stage);
+    stage.ShowNew();
     return 0;
   }
   const float xs = static_cast<float>(block->frame) / static_cast<float>(block->frames);
@@ -82,7 +81,7 @@ int32_t BlindsTransition(uint32_t phase, EffectCallBlock* block) {
       VerticalSlats(stage, slats, e, block->direction == 4);
       break;
     }
-    default: ShowNew(stage); break;
+    default: stage.ShowNew(); break;
   }
   return 0;
 }

@@ -11,7 +11,6 @@
 namespace {
 
 using sliding::Span;
-using sliding::Stage;
 
 // How far the hand reaches across one half of the stage: the hand of quadrants 0 and 2 measured
 // along rows (a row k rows from the centre row is new over `Reach(k)` columns from the centre
@@ -54,7 +53,7 @@ class Hand {
   int64_t m_b = 0;
 };
 
-void Sweep(const Stage& stage, int quadrant, double t) {
+void Sweep(const StageView& stage, int quadrant, double t) {
   const int w = stage.width;
   const int h = stage.height;
   const int cx = w / 2;
@@ -102,19 +101,19 @@ void Sweep(const Stage& stage, int quadrant, double t) {
 
 int32_t ClockTransition(uint32_t phase, EffectCallBlock* block) {
   using namespace sliding;
-  Stage stage;
-  if (phase != EFFECT_FRAME || !StageOf(block, stage)) return 0;
+  StageView stage;
+  if (phase != EFFECT_FRAME || !TakeStageView(block, &stage)) return 0;
   if (!FrameCountUsable(block)) {
-    ShowNew(stage);
+    stage.ShowNew();
     return 0;
   }
   const int64_t deg = MulDiv(block->frame, 360, block->frames);
   if (deg <= 0) {
-    ShowOld(stage);
+    stage.ShowOld();
     return 0;
   }
   if (deg >= 360) {
-    ShowNew(stage);
+    stage.ShowNew();
     return 0;
   }
   const int quadrant = static_cast<int>(deg / 90);

@@ -6,16 +6,16 @@
 // (strips) or l = trunc(x * (x * (x * w))) columns (bands): slow at first, then faster.
 int32_t CoverTransition(uint32_t phase, EffectCallBlock* block) {
   using namespace sliding;
-  Stage stage;
-  if (phase != EFFECT_FRAME || !StageOf(block, stage)) return 0;
+  StageView stage;
+  if (phase != EFFECT_FRAME || !TakeStageView(block, &stage)) return 0;
   const StripLayout layout = LayoutOf(block->direction);
   if (!FrameCountUsable(block) || !layout.valid) {
-    ShowNew(stage);
+    stage.ShowNew();
     return 0;
   }
   const int w = stage.width;
   const int h = stage.height;
-  const double x = Progress(block);
+  const double x = stage.Progress();
   const int count = StripCount(block->parameter);
 
   if (layout.strips) {

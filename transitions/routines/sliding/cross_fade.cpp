@@ -24,19 +24,19 @@ void BlendStage(uint8_t* frame, const uint8_t* oldBytes, const uint8_t* newBytes
 // Every byte moves from old to new by a = (i * 256) / N 256ths: o + (((n - o) * a) >> 8).
 int32_t CrossFadeTransition(uint32_t phase, EffectCallBlock* block) {
   using namespace sliding;
-  Stage stage;
-  if (phase != EFFECT_FRAME || !StageOf(block, stage)) return 0;
+  StageView stage;
+  if (phase != EFFECT_FRAME || !TakeStageView(block, &stage)) return 0;
   if (!FrameCountUsable(block)) {
-    ShowNew(stage);
+    stage.ShowNew();
     return 0;
   }
   const int64_t weight = MulDiv(block->frame, 256, block->frames);
   if (weight <= 0) {
-    ShowOld(stage);
+    stage.ShowOld();
     return 0;
   }
   if (weight >= 256) {
-    ShowNew(stage);
+    stage.ShowNew();
     return 0;
   }
   BlendStage(stage.framePixels, stage.oldPixels, stage.newPixels, stage.Bytes(),

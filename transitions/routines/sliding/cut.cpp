@@ -4,12 +4,12 @@
 // The old picture until half time (integer half of N), then the new one.
 int32_t CutTransition(uint32_t phase, EffectCallBlock* block) {
   using namespace sliding;
-  Stage stage;
-  if (phase != EFFECT_FRAME || !StageOf(block, stage)) return 0;
+  StageView stage;
+  if (phase != EFFECT_FRAME || !TakeStageView(block, &stage)) return 0;
   if (block->frame < block->frames / 2) {
-    ShowOld(stage);
+    stage.ShowOld();
   } else {
-    ShowNew(stage);
+    stage.ShowNew();
   }
   return 0;
 }

@@ -17,7 +17,6 @@
 // frame row is written in a few contiguous pieces.
 namespace {
 
-using sliding::Stage;
 
 constexpr int kTileColumns = 64;
 
@@ -33,7 +32,7 @@ struct DoorColumn {
   int shortening;
 };
 
-DoorColumn ColumnOf(const Stage& stage, const Doors& doors, int column) {
+DoorColumn ColumnOf(const StageView& stage, const Doors& doors, int column) {
   const int64_t n = doors.n;
   const int64_t twiceQ = 2 * int64_t{doors.q};
   if (column < doors.n) {
@@ -92,7 +91,7 @@ struct DoorTile {
   }
 };
 
-void PlanTile(const Stage& stage, const Doors& doors, int begin, int end, DoorTile& tile) {
+void PlanTile(const StageView& stage, const Doors& doors, int begin, int end, DoorTile& tile) {
   const int h = stage.height;
   tile.columns = end - begin;
   for (int c = tile.columns; c < kTileColumns; ++c) {
@@ -105,7 +104,7 @@ void PlanTile(const Stage& stage, const Doors& doors, int begin, int end, DoorTi
     const DoorColumn door = ColumnOf(stage, doors, begin + c);
     const int32_t height = h - door.shortening;
     const int32_t step = h / height;
-    const int32_t stepBytes = step * static_cast<int32_t>(stage.rowBytes);
+    const int32_t stepBytes = step * static_cast<int32_t>(stage.RowBytes());
     tile.offset[c] = door.source * 3;
     tile.fraction[c] = 0;
     tile.remainder[c] = h % height;
@@ -147,7 +146,7 @@ TileRows RowsOf(const DoorTile& tile, int h) {
 }
 
 // Lane by lane: each lane walks its own source rows (the walk vectorises across lanes).
-void DrawTileByLanes(const Stage& stage, DoorTile& tile, int begin, int wide) {
+void DrawTileByLanes(const StageView& stage, DoorTile& tile, int begin, int wide) {
   const int h = stage.height;
   const int columns = tile.columns;
   const uint8_t* const oldPixels = stage.oldPixels;
@@ -190,7 +189,7 @@ void DrawTileByLanes(const Stage& stage, DoorTile& tile, int begin, int wide) {
 // Run by run: neighbouring lanes of one height (a run) share one walk, kept by its first lane.
 // Lanes of a run that show neighbouring old columns (a segment) stay neighbours on every row
 // and move with one memcpy where segments are long.
-void DrawTileByRuns(const Stage& stage, DoorTile& tile, int begin, int wide) {
+void DrawTileByRuns(const StageView& stage, DoorTile& tile, int begin, int wide) {
   const int h = stage.height;
   const int columns = tile.columns;
   const uint8_t* const oldPixels = stage.oldPixels;
@@ -261,7 +260,7 @@ void DrawTileByRuns(const Stage& stage, DoorTile& tile, int begin, int wide) {
 
 // Frame columns [begin, end) of one door. Walking runs pays where long segments can move with
 // memcpy (the first frames, while the doors have hardly turned); elsewhere lanes are faster.
-void DrawDoorTile(const Stage& stage, const Doors& doors, int begin, int end) {
+void DrawDoorTile(const StageView& stage, const Doors& doors, int begin, int end) {
   DoorTile tile;
   PlanTile(stage, doors, begin, end, tile);
   const int wide = end == stage.width ? tile.columns - 1 : tile.columns;
@@ -276,7 +275,7 @@ void DrawDoorTile(const Stage& stage, const Doors& doors, int begin, int end) {
   }
 }
 
-void DrawDoor(const Stage& stage, const Doors& doors, int begin, int end) {
+void DrawDoor(const StageView& stage, const Doors& doors, int begin, int end) {
   for (int tile = begin; tile < end; tile += kTileColumns) {
     DrawDoorTile(stage, doors, tile, std::min(tile + kTileColumns, end));
   }
@@ -286,15 +285,15 @@ void DrawDoor(const Stage& stage, const Doors& doors, int begin, int end) {
 
 int32_t DoorsTransition(uint32_t phase, EffectCallBlock* block) {
   using namespace sliding;
-  Stage stage;
-  if (phase != EFFECT_FRAME || !StageOf(block, stage)) return 0;
+  StageView stage;
+  if (phase != EFFECT_FRAME || !TakeStageView(block, &stage)) return 0;
   if (!FrameCountUsable(block)) {
-    ShowNew(stage);
+    stage.ShowNew();
     return 0;
   }
   // Source offsets are kept in 32 bits; no stage comes near that size.
   if (stage.Bytes() > static_cast<size_t>(INT32_MAX)) {
-    ShowNew(stage);
+    stage.ShowNew();
     return 0;
   }
   const int w = stage.width;

@@ -19,7 +19,7 @@
 namespace {
 
 using sliding::Span;
-using sliding::Stage;
+
 
 constexpr double kRadiansPerDegree = 0.017453333333333335;
 
@@ -42,7 +42,7 @@ struct FoldedSector {
 };
 
 struct PinwheelState {
-  Stage stage{};
+  StageView stage{};
   int cx = 0;
   int cy = 0;
   int halfDiagonal = 0;
@@ -86,7 +86,7 @@ FoldedSector Fold(int from, int to, const PinwheelState& state) {
 }
 
 void DrawSectors(PinwheelState& state, int p) {
-  const Stage& stage = state.stage;
+  const StageView& stage = state.stage;
   const int w = stage.width;
   const int h = stage.height;
   const int cx = state.cx;
@@ -123,8 +123,8 @@ void DrawSectors(PinwheelState& state, int p) {
 
 bool BeginPinwheel(const EffectCallBlock* block) {
   g_state = PinwheelState{};
-  Stage stage;
-  if (!sliding::StageOf(block, stage)) return false;
+  StageView stage;
+  if (!TakeStageView(block, &stage)) return false;
   const int sectors = std::max<int32_t>(block->parameter, 1);
   PinwheelState state;
   state.starts.reset(new (std::nothrow) int[sectors]);
@@ -158,14 +158,14 @@ int32_t PinwheelTransition(uint32_t phase, EffectCallBlock* block) {
       if (!block) return 0;
       if (!g_state.starts || !FrameCountUsable(block)) {
         // No working state: show the coming picture rather than nothing.
-        Stage stage;
-        if (StageOf(block, stage)) ShowNew(stage);
+        StageView stage;
+        if (TakeStageView(block, &stage)) stage.ShowNew();
         return 0;
       }
       const int64_t p = MulDiv(block->frame, 100, block->frames);
       if (p <= 0) return 0;  // the frame buffer is left as it is
       if (p >= 100) {
-        ShowNew(g_state.stage);
+        g_state.stage.ShowNew();
         return 0;
       }
       DrawSectors(g_state, static_cast<int>(p));

@@ -1,56 +1,18 @@
 #pragma once
-// Row-level helpers shared by the sliding and sweeping transitions: whole rows and column spans
-// move with memcpy, so a frame costs about one copy of the stage.
+// Rows and column spans of the stage moved with memcpy, so that a frame of the sliding and
+// sweeping transitions (and of the clock, pinwheel and doors) costs about one copy of the stage.
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
-#include "transitions/transition_call_block.h"
+#include "transitions/routines/common/stage_view.h"
 
 namespace sliding {
 
-// The three buffers and the stage size of one frame call, rows bottom-up.
-struct Stage {
-  const uint8_t* oldPixels;
-  const uint8_t* newPixels;
-  uint8_t* framePixels;
-  int width;
-  int height;
-  size_t rowBytes;
-
-  const uint8_t* OldRow(int row) const { return oldPixels + static_cast<size_t>(row) * rowBytes; }
-  const uint8_t* NewRow(int row) const { return newPixels + static_cast<size_t>(row) * rowBytes; }
-  uint8_t* FrameRow(int row) const { return framePixels + static_cast<size_t>(row) * rowBytes; }
-  size_t Bytes() const { return rowBytes * static_cast<size_t>(height); }
-};
-
-// False when the block cannot describe a frame (missing buffers or an empty stage).
-inline bool StageOf(const EffectCallBlock* block, Stage& stage) {
-  if (!block || !block->oldPixels || !block->newPixels || !block->framePixels ||
-      block->width <= 0 || block->height <= 0) {
-    return false;
-  }
-  stage = Stage{block->oldPixels, block->newPixels, block->framePixels, block->width,
-                block->height, static_cast<size_t>(block->width) * 3};
-  return true;
-}
-
-inline void ShowOld(const Stage& stage) {
-  std::memcpy(stage.framePixels, stage.oldPixels, stage.Bytes());
-}
-inline void ShowNew(const Stage& stage) {
-  std::memcpy(stage.framePixels, stage.newPixels, stage.Bytes());
-}
-
 // What a routine does when the block's frame count leaves nothing to divide by.
 inline bool FrameCountUsable(const EffectCallBlock* block) { return block->frames >= 1; }
-
-// x = i / N in double precision.
-inline double Progress(const EffectCallBlock* block) {
-  return static_cast<double>(block->frame) / block->frames;
-}
 
 // (a * b) / c with a 64-bit product, truncated toward zero.
 inline int64_t MulDiv(int64_t a, int64_t b, int64_t c) { return (a * b) / c; }
@@ -84,7 +46,7 @@ inline void RepeatPixel(uint8_t* frameRow, int to, const uint8_t* pixel, int col
 
 // One frame row whose columns [newFrom, newTo) come from the new row and the rest from the old
 // row, all in place.
-inline void SplitRow(const Stage& stage, int row, int newFrom, int newTo) {
+inline void SplitRow(const StageView& stage, int row, int newFrom, int newTo) {
   uint8_t* frame = stage.FrameRow(row);
   newFrom = std::clamp(newFrom, 0, stage.width);
   newTo = std::clamp(newTo, newFrom, stage.width);
@@ -101,7 +63,7 @@ struct Span {
 
 // One frame row: the new picture inside the spans (any order, may overlap or reach past the
 // stage), the old picture elsewhere. Sorts the spans in place.
-inline void ComposeSpans(const Stage& stage, int row, Span* spans, int count) {
+inline void ComposeSpans(const StageView& stage, int row, Span* spans, int count) {
   // A handful of spans: an insertion sort, which also keeps g++ from misjudging the bounds of
   // the caller's small array.
   for (int s = 1; s < count; ++s) {

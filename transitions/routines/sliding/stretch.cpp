@@ -6,26 +6,25 @@
 // lies just outside the stage (early frames of a long transition), the edge row or column repeats.
 namespace {
 
-using sliding::Stage;
 
-void FromBottom(const Stage& stage, int e) {
+void FromBottom(const StageView& stage, int e) {
   const int h = stage.height;
-  std::memcpy(stage.framePixels, stage.newPixels, stage.rowBytes * static_cast<size_t>(e));
+  std::memcpy(stage.framePixels, stage.newPixels, stage.RowBytes() * static_cast<size_t>(e));
   if (e >= h) return;
-  for (int row = e; row < h; ++row) std::memcpy(stage.FrameRow(row), stage.NewRow(e), stage.rowBytes);
+  for (int row = e; row < h; ++row) std::memcpy(stage.FrameRow(row), stage.NewRow(e), stage.RowBytes());
 }
 
-void FromTop(const Stage& stage, int e) {
+void FromTop(const StageView& stage, int e) {
   const int h = stage.height;
   const int edge = h - e;
-  std::memcpy(stage.FrameRow(edge), stage.NewRow(edge), stage.rowBytes * static_cast<size_t>(e));
+  std::memcpy(stage.FrameRow(edge), stage.NewRow(edge), stage.RowBytes() * static_cast<size_t>(e));
   const int repeated = edge < h ? edge : h - 1;
   for (int row = 0; row < edge; ++row) {
-    std::memcpy(stage.FrameRow(row), stage.NewRow(repeated), stage.rowBytes);
+    std::memcpy(stage.FrameRow(row), stage.NewRow(repeated), stage.RowBytes());
   }
 }
 
-void FromLeft(const Stage& stage, int f) {
+void FromLeft(const StageView& stage, int f) {
   const int w = stage.width;
   for (int row = 0; row < stage.height; ++row) {
     uint8_t* frame = stage.FrameRow(row);
@@ -35,7 +34,7 @@ void FromLeft(const Stage& stage, int f) {
   }
 }
 
-void FromRight(const Stage& stage, int f) {
+void FromRight(const StageView& stage, int f) {
   const int w = stage.width;
   const int edge = w - f;
   const int repeated = edge < w ? edge : w - 1;
@@ -51,14 +50,14 @@ void FromRight(const Stage& stage, int f) {
 
 int32_t StretchTransition(uint32_t phase, EffectCallBlock* block) {
   using namespace sliding;
-  Stage stage;
-  if (phase != EFFECT_FRAME || !StageOf(block, stage)) return 0;
+  StageView stage;
+  if (phase != EFFECT_FRAME || !TakeStageView(block, &stage)) return 0;
   if (!FrameCountUsable(block)) {
-    ShowNew(stage);
+    stage.ShowNew();
     return 0;
   }
   if (block->frame == 0) {
-    ShowOld(stage);
+    stage.ShowOld();
     return 0;
   }
   const int e = Clamp(MulDiv(stage.height, block->frame, block->frames), stage.height);
@@ -68,7 +67,7 @@ int32_t StretchTransition(uint32_t phase, EffectCallBlock* block) {
     case 16: FromTop(stage, e); break;
     case 4: FromLeft(stage, f); break;
     case 64: FromRight(stage, f); break;
-    default: ShowNew(stage); break;
+    default: stage.ShowNew(); break;
   }
   return 0;
 }

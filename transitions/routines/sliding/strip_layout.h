@@ -33,7 +33,7 @@ inline int StripCount(int32_t parameter) { return std::max<int32_t>(parameter, 1
 // rowFor(frameRow, movesDown) names the source row that a strip moving that way shows in frameRow.
 // Columns past the last whole strip are left as they are.
 template <class RowFor>
-void ComposeStrips(const Stage& stage, int strips, bool firstDown, RowFor rowFor) {
+void ComposeStrips(const StageView& stage, int strips, bool firstDown, RowFor rowFor) {
   const int stripWidth = stage.width / strips;
   if (stripWidth <= 0) return;
   for (int row = 0; row < stage.height; ++row) {
@@ -51,7 +51,7 @@ void ComposeStrips(const Stage& stage, int strips, bool firstDown, RowFor rowFor
 
 // composeRow(row, movesLeft) writes one whole frame row of a band moving that way.
 template <class ComposeRow>
-void ComposeBands(const Stage& stage, int bands, bool firstLeft, ComposeRow composeRow) {
+void ComposeBands(const StageView& stage, int bands, bool firstLeft, ComposeRow composeRow) {
   const int bandHeight = stage.height / bands;
   for (int row = 0; row < stage.height; ++row) {
     const int band = bandHeight > 0 ? std::min(row / bandHeight, bands - 1) : bands - 1;
