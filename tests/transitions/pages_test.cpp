@@ -334,20 +334,16 @@ std::vector<uint8_t> NextUse(const PresetRoutine& preset) {
   return stage.FramePixels();
 }
 
-// Consecutive uses take consecutive presets and wrap around. The cursor is the program's, so the
-// first use here may start anywhere; two curl presets are alike, so every start that fits the
-// uses seen stays a candidate.
-TEST(PagesTest, ConsecutiveUsesTakeConsecutivePresets) {
+// From a fresh program, consecutive uses take presets 0, 1, 2, ... and wrap around after the
+// last.
+TEST(PagesTest, ConsecutiveUsesTakeConsecutivePresetsFromPresetZero) {
   for (const PresetRoutine& preset : kPresetRoutines) {
     const auto frames = PresetFrames(preset);
-    std::vector<int> starts;
-    for (int k = 0; k < preset.count; ++k) starts.push_back(k);
-    for (int use = 0; use <= preset.count; ++use) {
-      const std::vector<uint8_t> frame = NextUse(preset);
-      std::erase_if(starts, [&](int k) { return frames[(k + use) % preset.count] != frame; });
-    }
-    EXPECT_EQ(starts.size(), 1u);
+    ResetTransitionRoutines();
+    for (int use = 0; use <= preset.count; ++use)
+      EXPECT_TRUE(NextUse(preset) == frames[use % preset.count]) << "use " << use;
   }
+  ResetTransitionRoutines();
 }
 
 // Every frame of every use, once column by column and once eight columns at a time, byte for
@@ -387,21 +383,8 @@ TEST(PagesTest, VectorColumnsMatchTheColumnLoopForEveryPreset) {
   }
 }
 
-// In a fresh program the page roll takes preset 0, a roll toward the upper right, then preset 1,
-// toward the upper left; the page curl starts at its preset 0 too.
-TEST(PagesDeathTest, CursorsStartAtPresetZero) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(
-      {
-        bool ok = true;
-        for (const PresetRoutine& preset : kPresetRoutines) {
-          const auto frames = PresetFrames(preset);
-          ok = ok && NextUse(preset) == frames[0] && NextUse(preset) == frames[1];
-        }
-        std::_Exit(ok ? 0 : 1);
-      },
-      testing::ExitedWithCode(0), "");
-  // Preset 0 uncovers the bottom left corner first, preset 1 the bottom right.
+// Preset 0 of the page roll uncovers the bottom left corner first, preset 1 the bottom right.
+TEST(PagesTest, FirstRollPresetsStartAtTheBottomCorners) {
   TransitionHarness stage(800, 600);
   PaintEncoded(stage);
   RenderStage(PageRollRenderer(), stage, kRollPresets[0], 8, 24);

@@ -175,7 +175,7 @@ TEST_P(StatefulPixelRoutine, WithoutWorkingStateShowsTheComingPicture) {
   const RoutineCase& c = GetParam();
   TransitionHarness stage(40, 24);
   stage.PaintDistinct();
-  stage.End(c.routine);  // whatever an earlier test left
+  ResetTransitionRoutines();  // whatever an earlier test left
   stage.Frame(c.routine, 5, 10, 0, c.parameter);
   EXPECT_TRUE(stage.FrameIsNew()) << "frame without Begin";
   stage.RunFrame(c.routine, 5, 10, 0, c.parameter);

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "transitions/routines/common/stage_view.h"
+#include "transitions/routines/common/routine_state.h"
 #include "transitions/transition_routines.h"
 
 // A pinch line crosses the stage from the right edge to the left; each column of the old picture
@@ -28,26 +29,32 @@ struct CurvedPageState {
   std::unique_ptr<ColumnRun[]> runs;  // one frame's runs, at most one per column
 };
 
-CurvedPageState g_state;
-bool g_begun = false;
+// What the routine keeps from Begin to End.
+struct CurvedPageRoutineState {
+  CurvedPageState state;
+  bool begun = false;
+};
+
+CurvedPageRoutineState& State() { return RoutineState<CurvedPageRoutineState>(); }
 
 void Begin(const EffectCallBlock& block) {
-  g_begun = false;
+  CurvedPageRoutineState& kept = State();
+  kept.begun = false;
   const int32_t w = block.width;
   const int32_t h = block.height;
   if (w <= 0 || h <= 0) return;
   const int32_t insetCount = h / 2 + 1;
-  g_state.sourceRows.reset(
+  kept.state.sourceRows.reset(
       new (std::nothrow) int32_t[static_cast<size_t>(h) * static_cast<size_t>(insetCount)]);
-  g_state.runs.reset(new (std::nothrow) ColumnRun[static_cast<size_t>(w)]);
-  if (!g_state.sourceRows || !g_state.runs) {
-    g_state.sourceRows.reset();
-    g_state.runs.reset();
+  kept.state.runs.reset(new (std::nothrow) ColumnRun[static_cast<size_t>(w)]);
+  if (!kept.state.sourceRows || !kept.state.runs) {
+    kept.state.sourceRows.reset();
+    kept.state.runs.reset();
     return;
   }
   const int64_t stride = static_cast<int64_t>(w) * 3;
   for (int32_t y = 0; y < h; ++y) {
-    int32_t* row = &g_state.sourceRows[static_cast<size_t>(y) * insetCount];
+    int32_t* row = &kept.state.sourceRows[static_cast<size_t>(y) * insetCount];
     for (int32_t inset = 0; inset < insetCount; ++inset) {
       // h source rows resampled into the rows between the insets, nearest neighbour from the
       // bottom inset row upward.
@@ -56,15 +63,16 @@ void Begin(const EffectCallBlock& block) {
       row[inset] = j < 0 || j >= shown ? -1 : static_cast<int32_t>((j * h) / shown * stride);
     }
   }
-  TakeStageView(&block, &g_state.stage);
-  g_state.insetCount = insetCount;
-  g_begun = true;
+  TakeStageView(&block, &kept.state.stage);
+  kept.state.insetCount = insetCount;
+  kept.begun = true;
 }
 
 void End() {
-  g_begun = false;
-  g_state.sourceRows.reset();
-  g_state.runs.reset();
+  CurvedPageRoutineState& kept = State();
+  kept.begun = false;
+  kept.state.sourceRows.reset();
+  kept.state.runs.reset();
 }
 
 // Copies a run of pixels. Runs are short where the squeeze is strong, so they move in 16-byte
@@ -87,7 +95,8 @@ void ClearRun(uint8_t* out, size_t bytes, bool slack) {
 }
 
 void Frame(int32_t frame, int32_t frames) {
-  const StageView& stage = g_state.stage;
+  CurvedPageRoutineState& kept = State();
+  const StageView& stage = kept.state.stage;
   const int32_t w = stage.width;
   const int32_t h = stage.height;
   const size_t bytes = static_cast<size_t>(w) * h * 3;
@@ -126,25 +135,25 @@ void Frame(int32_t frame, int32_t frames) {
       picture = stage.newPixels;
       columnInset = c < flatFrom ? inset(flatFrom - c) : 0;
     }
-    ColumnRun* last = runCount > 0 ? &g_state.runs[runCount - 1] : nullptr;
+    ColumnRun* last = runCount > 0 ? &kept.state.runs[runCount - 1] : nullptr;
     if (last && last->picture == picture && last->inset == columnInset) {
       ++last->count;
     } else {
-      g_state.runs[runCount++] = {c, 1, columnInset, picture, false};
+      kept.state.runs[runCount++] = {c, 1, columnInset, picture, false};
     }
   }
   const size_t stride = static_cast<size_t>(w) * 3;
   for (int32_t k = 0; k < runCount; ++k) {
-    ColumnRun& run = g_state.runs[k];
+    ColumnRun& run = kept.state.runs[k];
     const size_t rounded = (3 * static_cast<size_t>(run.count) + 15) / 16 * 16;
     run.slack = 3 * static_cast<size_t>(run.first) + rounded <= stride;
   }
 
   for (int32_t y = 0; y < h; ++y) {
-    const int32_t* sourceRows = &g_state.sourceRows[static_cast<size_t>(y) * g_state.insetCount];
+    const int32_t* sourceRows = &kept.state.sourceRows[static_cast<size_t>(y) * kept.state.insetCount];
     uint8_t* frameRow = stage.framePixels + y * stride;
     for (int32_t k = 0; k < runCount; ++k) {
-      const ColumnRun& run = g_state.runs[k];
+      const ColumnRun& run = kept.state.runs[k];
       const int32_t offset = sourceRows[run.inset];
       uint8_t* out = frameRow + 3 * static_cast<size_t>(run.first);
       const size_t runBytes = 3 * static_cast<size_t>(run.count);
@@ -161,12 +170,13 @@ void Frame(int32_t frame, int32_t frames) {
 }  // namespace
 
 int32_t CurvedPageTransition(uint32_t phase, EffectCallBlock* block) {
+  CurvedPageRoutineState& kept = State();
   if (phase == EFFECT_BEGIN) {
     Begin(*block);
   } else if (phase == EFFECT_END) {
     End();
   } else if (phase == EFFECT_FRAME) {
-    if (g_begun && block->frames > 0) {
+    if (kept.begun && block->frames > 0) {
       Frame(block->frame, block->frames);
     } else {
       ShowComingPicture(block);

@@ -1,4 +1,5 @@
 #include "transitions/routines/pages/cylinder_renderer.h"
+#include "transitions/routines/common/routine_state.h"
 #include "transitions/transition_routines.h"
 
 // The old picture rolls up like a page around a cylinder; each use takes the next preset.
@@ -11,25 +12,31 @@ constexpr PageCylinder kPresets[kPresetCount] = {
     {2, 1, 100},  {-2, 1, 100}, {10, 1, 200},
 };
 
-int32_t g_cursor = 0;  // kept for the program's life
-bool g_begun = false;
-StageView g_stage;  // pointers and sizes taken at Begin
+// What the routine keeps from Begin to End.
+struct PageRollState {
+  int32_t cursor = 0;  // kept for the program's life
+  bool begun = false;
+  StageView stage;  // pointers and sizes taken at Begin
+};
+
+PageRollState& State() { return RoutineState<PageRollState>(); }
 
 }  // namespace
 
 int32_t PageRollTransition(uint32_t phase, EffectCallBlock* block) {
+  PageRollState& kept = State();
   if (phase == EFFECT_BEGIN) {
     PageRollRenderer().BuildSaturation();
-    g_begun = TakeStageView(block, &g_stage);
+    kept.begun = TakeStageView(block, &kept.stage);
   } else if (phase == EFFECT_END) {
-    g_begun = false;
-    g_cursor = (g_cursor + 1) % kPresetCount;
+    kept.begun = false;
+    kept.cursor = (kept.cursor + 1) % kPresetCount;
   } else if (phase == EFFECT_FRAME) {
-    if (!g_begun || block->frames <= 0) {
+    if (!kept.begun || block->frames <= 0) {
       ShowComingPicture(block);
       return 0;
     }
-    PageRollRenderer().Render(PageStageRegion(g_stage), kPresets[g_cursor], block->frame,
+    PageRollRenderer().Render(PageStageRegion(kept.stage), kPresets[kept.cursor], block->frame,
                               block->frames);
   }
   return 0;

@@ -4,6 +4,7 @@
 #include "transitions/routines/perspective/flap_rows.h"
 #include "transitions/routines/common/stage_view.h"
 #include "transitions/routines/perspective/resampled_span.h"
+#include "transitions/routines/common/routine_state.h"
 #include "transitions/transition_routines.h"
 
 // The old picture is a flap hinged at one stage edge that swings away from the viewer over the
@@ -13,7 +14,12 @@ namespace {
 
 using perspective::MakeSpan;
 
-fold::FlapRows g_flap;
+// What the routine keeps from Begin to End.
+struct SwingState {
+  fold::FlapRows flap;
+};
+
+SwingState& State() { return RoutineState<SwingState>(); }
 
 struct SwingPose {
   int32_t cw = 0;  // projected width of a flap hinged at a side edge
@@ -36,26 +42,27 @@ SwingPose PoseAt(double x, int32_t w, int32_t h) {
 }
 
 void DrawSideHinged(const EffectCallBlock& block, const SwingPose& pose) {
+  SwingState& kept = State();
   const int32_t w = block.width;
   const int32_t cw = pose.cw < 0 ? 0 : (pose.cw > w ? w : pose.cw);
   const int64_t l = pose.l;
-  g_flap.Clear();
+  kept.flap.Clear();
   if (block.direction == 4) {
     // Hinge at the right edge: the flap covers the right cw columns.
     for (int32_t q = w - cw; q < w; ++q) {
       const int32_t source = static_cast<int32_t>((static_cast<int64_t>(w) * (q - w + cw)) / cw);
       const int32_t margin = static_cast<int32_t>(((w - q) * l) / cw);
-      g_flap.SetColumn(q, source, margin);
+      kept.flap.SetColumn(q, source, margin);
     }
   } else {
     // Hinge at the left edge: the flap covers the left cw columns.
     for (int32_t j = 0; j < cw; ++j) {
       const int32_t source = static_cast<int32_t>((static_cast<int64_t>(j) * w) / cw);
       const int32_t margin = static_cast<int32_t>((j * l) / cw);
-      g_flap.SetColumn(j, source, margin);
+      kept.flap.SetColumn(j, source, margin);
     }
   }
-  g_flap.Draw(block.framePixels, block.oldPixels, block.newPixels);
+  kept.flap.Draw(block.framePixels, block.oldPixels, block.newPixels);
 }
 
 void DrawFlapRow(const EffectCallBlock& block, int32_t frameRow, int32_t j, int32_t ch,
@@ -92,21 +99,22 @@ void DrawEdgeHinged(const EffectCallBlock& block, const SwingPose& pose) {
 }  // namespace
 
 int32_t SwingTransition(uint32_t phase, EffectCallBlock* block) {
+  SwingState& kept = State();
   if (phase == EFFECT_BEGIN) {
     if (block)
-      g_flap.Allocate(block->width, block->height);
+      kept.flap.Allocate(block->width, block->height);
     else
-      g_flap.Release();
+      kept.flap.Release();
     return 0;
   }
   if (phase == EFFECT_END) {
-    g_flap.Release();
+    kept.flap.Release();
     return 0;
   }
   StageView stage;
   if (phase != EFFECT_FRAME || !TakeStageView(block, &stage)) return 0;
 
-  const bool prepared = g_flap.Fits(block->width, block->height);
+  const bool prepared = kept.flap.Fits(block->width, block->height);
   const bool known = block->direction == 1 || block->direction == 4 || block->direction == 16 ||
                      block->direction == 64;
   if (!prepared || !known || block->frames <= 0 || block->frame >= block->frames) {

@@ -10,17 +10,26 @@
 #include "transitions/routines/pixels/burn_kernels.h"
 #include "transitions/routines/common/phase_runner.h"
 #include "transitions/routines/common/stage_view.h"
+#include "transitions/routines/common/routine_state.h"
 #include "transitions/transition_routines.h"
 
 namespace {
 
-StageView g_stage;
-// The height of every pixel above the smallest one.
-std::unique_ptr<int16_t[]> g_rise;
-int32_t g_smallest = 0;
-int32_t g_largest = 0;
+// What the routine keeps from Begin to End.
+struct BurnState {
+  StageView stage;
+  // The height of every pixel above the smallest one.
+  std::unique_ptr<int16_t[]> rise;
+  int32_t smallest = 0;
+  int32_t largest = 0;
+};
 
-void Release() { g_rise.reset(); }
+BurnState& State() { return RoutineState<BurnState>(); }
+
+void Release() {
+  BurnState& kept = State();
+  kept.rise.reset();
+}
 
 // Diamond-square noise on an S x S grid that wraps at its edges.
 class CloudGrid {
@@ -57,47 +66,49 @@ class CloudGrid {
 };
 
 void Begin(const EffectCallBlock* block) {
+  BurnState& kept = State();
   Release();
-  if (!TakeStageView(block, &g_stage)) return;
+  if (!TakeStageView(block, &kept.stage)) return;
   EffectSeed(EffectClockMs());
-  g_largest = -4096;
-  g_smallest = 4096;
+  kept.largest = -4096;
+  kept.smallest = 4096;
   int32_t side = 1;
-  while (side < std::max(g_stage.width, g_stage.height)) side *= 2;
+  while (side < std::max(kept.stage.width, kept.stage.height)) side *= 2;
   CloudGrid grid(side);
-  std::unique_ptr<int16_t[]> rise(new (std::nothrow) int16_t[g_stage.Pixels()]);
+  std::unique_ptr<int16_t[]> rise(new (std::nothrow) int16_t[kept.stage.Pixels()]);
   if (!grid.Ok() || !rise) return;
   grid.Build();
   // The grid is read transposed: row r, column k takes grid[k][r].
-  for (int32_t r = 0; r < g_stage.height; ++r) {
-    for (int32_t k = 0; k < g_stage.width; ++k) {
-      g_smallest = std::min(g_smallest, grid.At(k, r));
-      g_largest = std::max(g_largest, grid.At(k, r));
+  for (int32_t r = 0; r < kept.stage.height; ++r) {
+    for (int32_t k = 0; k < kept.stage.width; ++k) {
+      kept.smallest = std::min(kept.smallest, grid.At(k, r));
+      kept.largest = std::max(kept.largest, grid.At(k, r));
     }
   }
   // Thresholds run up to largest - smallest + 30 above the smallest; all must fit 16 bits. Only
   // a stage of tens of thousands of pixels a side could grow a cloud that tall.
-  if (g_largest - g_smallest + 30 > INT16_MAX) return;
+  if (kept.largest - kept.smallest + 30 > INT16_MAX) return;
   int16_t* to = rise.get();
-  for (int32_t r = 0; r < g_stage.height; ++r) {
-    for (int32_t k = 0; k < g_stage.width; ++k) *to++ = static_cast<int16_t>(grid.At(k, r) - g_smallest);
+  for (int32_t r = 0; r < kept.stage.height; ++r) {
+    for (int32_t k = 0; k < kept.stage.width; ++k) *to++ = static_cast<int16_t>(grid.At(k, r) - kept.smallest);
   }
-  g_rise = std::move(rise);
+  kept.rise = std::move(rise);
 }
 
 // Per pixel of height v: v >= a keeps the old pixel, v < a - 30 takes the new one, and the band
 // between glows yellow for a - 20 <= v < a - 10, orange elsewhere.
 void Frame(const EffectCallBlock* block) {
-  if (!g_rise) {
+  BurnState& kept = State();
+  if (!kept.rise) {
     ShowComingPicture(block);
     return;
   }
   const double x = StageView::ProgressOf(block->frame, block->frames);
   // Everything measured from the smallest height.
-  const int16_t a = static_cast<int16_t>(x * (g_largest - g_smallest + 30));
+  const int16_t a = static_cast<int16_t>(x * (kept.largest - kept.smallest + 30));
   const BurnLevels levels{a, static_cast<int16_t>(a - 30), static_cast<int16_t>(a - 20),
                           static_cast<int16_t>(a - 10), static_cast<uint8_t>(x < 0.5 ? 40 : 64)};
-  BurnPixels(g_stage.framePixels, g_stage.oldPixels, g_stage.newPixels, g_rise.get(), g_stage.Pixels(), levels);
+  BurnPixels(kept.stage.framePixels, kept.stage.oldPixels, kept.stage.newPixels, kept.rise.get(), kept.stage.Pixels(), levels);
 }
 
 }  // namespace

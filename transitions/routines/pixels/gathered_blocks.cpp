@@ -8,13 +8,18 @@
 #include "transitions/routines/pixels/draw_below.h"
 #include "effects/effect_random.h"
 #include "transitions/routines/pixels/rect_copy.h"
+#include "transitions/routines/common/routine_state.h"
 
 namespace {
 
 // Storage of the place tables, reserved at Begin so that frames do not allocate; like all routine
 // state it belongs to the window thread.
-std::vector<int32_t> g_rowStorage;
-std::vector<int32_t> g_columnStorage;
+struct GatheredBlocksState {
+  std::vector<int32_t> rowStorage;
+  std::vector<int32_t> columnStorage;
+};
+
+GatheredBlocksState& State() { return RoutineState<GatheredBlocksState>(); }
 
 // Where each block would go without its jitter, less s: one division per block row and per block
 // column instead of two per block.
@@ -23,7 +28,7 @@ struct GatheredPlaces {
   std::vector<int32_t>& columns;  // per block column
 
   GatheredPlaces(const StageView& stage, int32_t s, int32_t numerator, int32_t denominator)
-      : rows(g_rowStorage), columns(g_columnStorage) {
+      : rows(State().rowStorage), columns(State().columnStorage) {
     const int32_t w = stage.width;
     const int32_t h = stage.height;
     const int32_t blockRows = h / s;
@@ -94,8 +99,8 @@ void DrawBlocksOfSide(const StageView& stage, const uint8_t* source, int32_t sid
 }  // namespace
 
 void ReserveGatheredBlocks(const StageView& stage, int32_t side) {
-  g_rowStorage.reserve(static_cast<size_t>(stage.height / side));
-  g_columnStorage.reserve(static_cast<size_t>(stage.width / side));
+  State().rowStorage.reserve(static_cast<size_t>(stage.height / side));
+  State().columnStorage.reserve(static_cast<size_t>(stage.width / side));
 }
 
 void DrawGatheredBlocks(const StageView& stage, const uint8_t* source, int32_t side,

@@ -8,59 +8,73 @@
 #include "transitions/routines/common/phase_runner.h"
 #include "transitions/routines/common/stage_view.h"
 #include "transitions/routines/pixels/whiteout_steps.h"
+#include "transitions/routines/common/routine_state.h"
 #include "transitions/transition_routines.h"
 
 namespace {
 
-StageView g_stage;
-// 255 - luminance of every old pixel, repeated for its three channels so that every frame loop
-// runs over plain bytes.
-std::unique_ptr<uint8_t[]> g_grey;
+// What the routine keeps from Begin to End.
+struct WhiteoutState {
+  StageView stage;
+  // 255 - luminance of every old pixel, repeated for its three channels so that every frame loop
+  // runs over plain bytes.
+  std::unique_ptr<uint8_t[]> grey;
+};
 
-void Release() { g_grey.reset(); }
+WhiteoutState& State() { return RoutineState<WhiteoutState>(); }
+
+void Release() {
+  WhiteoutState& kept = State();
+  kept.grey.reset();
+}
 
 void Begin(const EffectCallBlock* block) {
+  WhiteoutState& kept = State();
   Release();
-  if (!TakeStageView(block, &g_stage)) return;
-  const size_t pixels = g_stage.Pixels();
+  if (!TakeStageView(block, &kept.stage)) return;
+  const size_t pixels = kept.stage.Pixels();
   std::unique_ptr<uint8_t[]> grey(new (std::nothrow) uint8_t[pixels * 3]);
   if (!grey) return;
-  const uint8_t* old = g_stage.oldPixels;
+  const uint8_t* old = kept.stage.oldPixels;
   for (size_t p = 0; p < pixels; ++p, old += 3) {
     const uint8_t level = static_cast<uint8_t>(255 - (3 * old[0] + 4 * old[1] + 2 * old[2]) / 9);
     grey[3 * p] = grey[3 * p + 1] = grey[3 * p + 2] = level;
   }
-  g_grey = std::move(grey);
+  kept.grey = std::move(grey);
 }
 
 // (e * grey + (1024 - e) * old) >> 10 = old + floor(e * (grey - old) / 1024). For e < 1024 the
 // product fits a 16-bit high multiply: (32e * 2(grey - old)) >> 16.
 void FadeStep(int32_t e) {
+  WhiteoutState& kept = State();
   if (e >= 1024) {
-    std::memcpy(g_stage.framePixels, g_grey.get(), g_stage.Bytes());
+    std::memcpy(kept.stage.framePixels, kept.grey.get(), kept.stage.Bytes());
     return;
   }
-  FadeToNegative(g_stage.framePixels, g_stage.oldPixels, g_grey.get(), g_stage.Bytes(), static_cast<int16_t>(e * 32));
+  FadeToNegative(kept.stage.framePixels, kept.stage.oldPixels, kept.grey.get(), kept.stage.Bytes(), static_cast<int16_t>(e * 32));
 }
 
 // The level table of this third, t = 4v - e, giving v where t <= v, t where v < t < 255 and 255
 // where t >= 255, is min(255, max(v, t)): computed in place of a lookup, which would not vectorise.
 // e lies in -255..765, so t fits 16 bits.
 void BurnOutStep(int32_t e) {
-  BurnOutNegative(g_stage.framePixels, g_grey.get(), g_stage.Bytes(), static_cast<int16_t>(e));
+  WhiteoutState& kept = State();
+  BurnOutNegative(kept.stage.framePixels, kept.grey.get(), kept.stage.Bytes(), static_cast<int16_t>(e));
 }
 
 // ((1024 - e) * 255 + e * new) >> 10 = 255 + floor(e * (new - 255) / 1024), as above.
 void WhiteStep(int32_t e) {
+  WhiteoutState& kept = State();
   if (e >= 1024) {
-    std::memcpy(g_stage.framePixels, g_stage.newPixels, g_stage.Bytes());
+    std::memcpy(kept.stage.framePixels, kept.stage.newPixels, kept.stage.Bytes());
     return;
   }
-  ComeOutOfWhite(g_stage.framePixels, g_stage.newPixels, g_stage.Bytes(), static_cast<int16_t>(e * 32));
+  ComeOutOfWhite(kept.stage.framePixels, kept.stage.newPixels, kept.stage.Bytes(), static_cast<int16_t>(e * 32));
 }
 
 void Frame(const EffectCallBlock* block) {
-  if (!g_grey) {
+  WhiteoutState& kept = State();
+  if (!kept.grey) {
     ShowComingPicture(block);
     return;
   }

@@ -1,4 +1,5 @@
 #include "transitions/routines/sliding/row_spans.h"
+#include "transitions/routines/common/routine_state.h"
 #include "transitions/transition_routines.h"
 
 #include <algorithm>
@@ -19,7 +20,6 @@
 namespace {
 
 using sliding::Span;
-
 
 constexpr double kRadiansPerDegree = 0.017453333333333335;
 
@@ -54,7 +54,7 @@ struct PinwheelState {
   std::unique_ptr<Span[]> spans;
 };
 
-PinwheelState g_state;
+PinwheelState& State() { return RoutineState<PinwheelState>(); }
 
 Ray RayAt(int degrees, const PinwheelState& state) {
   if (degrees <= 0) return {false, 0, 1};
@@ -122,7 +122,8 @@ void DrawSectors(PinwheelState& state, int p) {
 }
 
 bool BeginPinwheel(const EffectCallBlock* block) {
-  g_state = PinwheelState{};
+  PinwheelState& kept = State();
+  kept = PinwheelState{};
   StageView stage;
   if (!TakeStageView(block, &stage)) return false;
   const int sectors = std::max<int32_t>(block->parameter, 1);
@@ -139,7 +140,7 @@ bool BeginPinwheel(const EffectCallBlock* block) {
   const double cy = state.cy;
   state.halfDiagonal = static_cast<int>(std::sqrt(cy * cy + cx * cx));
   state.sectors = sectors;
-  g_state = std::move(state);
+  kept = std::move(state);
   return true;
 }
 
@@ -147,16 +148,17 @@ bool BeginPinwheel(const EffectCallBlock* block) {
 
 int32_t PinwheelTransition(uint32_t phase, EffectCallBlock* block) {
   using namespace sliding;
+  PinwheelState& kept = State();
   switch (phase) {
     case EFFECT_BEGIN:
       BeginPinwheel(block);
       return 0;
     case EFFECT_END:
-      g_state = PinwheelState{};
+      kept = PinwheelState{};
       return 0;
     case EFFECT_FRAME: {
       if (!block) return 0;
-      if (!g_state.starts || !FrameCountUsable(block)) {
+      if (!kept.starts || !FrameCountUsable(block)) {
         // No working state: show the coming picture rather than nothing.
         StageView stage;
         if (TakeStageView(block, &stage)) stage.ShowNew();
@@ -165,10 +167,10 @@ int32_t PinwheelTransition(uint32_t phase, EffectCallBlock* block) {
       const int64_t p = MulDiv(block->frame, 100, block->frames);
       if (p <= 0) return 0;  // the frame buffer is left as it is
       if (p >= 100) {
-        g_state.stage.ShowNew();
+        kept.stage.ShowNew();
         return 0;
       }
-      DrawSectors(g_state, static_cast<int>(p));
+      DrawSectors(kept, static_cast<int>(p));
       return 0;
     }
     default:
