@@ -6,11 +6,10 @@
 #include <initializer_list>
 
 #include "platform/cpu_features.h"
+#include "transitions/routines/common/formula_constants.h"
 #include "transitions/routines/pages/cylinder_kernels.h"
 
 namespace {
-
-constexpr double kPi = 3.141592654;
 
 // Truncation toward zero, held inside a range where the column arithmetic cannot overflow.
 int32_t Trunc(double value) {
@@ -111,7 +110,7 @@ PageCylinderRenderer::Geometry PageCylinderRenderer::BuildCylinderTables(
     const double A = std::asin(std::clamp(wd / R, -1.0, 1.0));
     const double along = k * (o * o);
     const double across = k * m * o;
-    const double outerArc = roll ? kPi - A : kPi - A + 1;
+    const double outerArc = roll ? kPi3_141592654 - A : kPi3_141592654 - A + 1;
     PageCylinderSheet& outer = m_tables.outer;
     PageCylinderSheet& inner = m_tables.inner;
     outer.x[idx] = Trunc(-m * R * outerArc - along);
@@ -245,8 +244,8 @@ void PageCylinderRenderer::RenderRows(const PageRegion& region, const Geometry& 
 
     int32_t oldStart = cylinderEnd;
     if (roll) {
-      const double x0 = P - m * R * kPi;
-      const double y0 = r - o * R * kPi;
+      const double x0 = P - m * R * kPi3_141592654;
+      const double y0 = r - o * R * kPi3_141592654;
       int32_t count = 0;
       if (x0 >= 0 && x0 < rw && y0 >= 0 && y0 < rh) {
         // Steps until the position leaves the region, rounded to the nearest count; every

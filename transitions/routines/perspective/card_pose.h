@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "transitions/routines/common/formula_constants.h"
 #include "transitions/routines/perspective/resampled_span.h"
 
 namespace perspective {
@@ -33,11 +34,11 @@ inline CardPose PoseCard(double x, int32_t f, int32_t g, int32_t dv, bool includ
   double across;  // the factor of f that gives the projected width
   double depth;   // the factor of f that gives the depth of the outer edge
   if (firstHalf) {
-    const double phi = x * 3.1416;
+    const double phi = x * kPi3_1416;
     across = std::cos(phi);
     depth = std::sin(phi);
   } else {
-    const double phi = (x - 0.5) * 3.1416;
+    const double phi = (x - 0.5) * kPi3_1416;
     across = std::sin(phi);
     depth = std::cos(phi);
     pose.showsNew = true;

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "transitions/routines/common/formula_constants.h"
 #include "transitions/routines/common/stage_view.h"
 #include "transitions/routines/perspective/resampled_span.h"
 #include "transitions/transition_routines.h"
@@ -92,7 +93,7 @@ int32_t PendulumTransition(uint32_t phase, EffectCallBlock* block) {
     return 0;
   }
   const BoardAngle angle = AngleAt(static_cast<int32_t>(p));
-  const double radians = angle.degrees * 0.017453333333333335;
+  const double radians = angle.degrees * kRadiansPerDegree3_1416;
   const int32_t h = block->height;
   const int64_t u = (25 * static_cast<int64_t>(block->width)) / 10;
   const int64_t z = static_cast<int64_t>(h * std::sin(radians));

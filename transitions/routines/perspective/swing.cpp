@@ -1,6 +1,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "transitions/routines/common/formula_constants.h"
 #include "transitions/routines/perspective/flap_rows.h"
 #include "transitions/routines/common/stage_view.h"
 #include "transitions/routines/perspective/resampled_span.h"
@@ -29,7 +30,7 @@ struct SwingPose {
 };
 
 SwingPose PoseAt(double x, int32_t w, int32_t h) {
-  const double phi = x * 1.5707963;
+  const double phi = x * kHalfPi1_5707963;
   const int64_t e = (3 * static_cast<int64_t>(w)) / 2;
   SwingPose pose;
   pose.cw = static_cast<int32_t>(w * std::cos(phi));

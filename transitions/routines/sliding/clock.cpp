@@ -1,3 +1,4 @@
+#include "transitions/routines/common/formula_constants.h"
 #include "transitions/routines/sliding/row_spans.h"
 #include "transitions/transition_routines.h"
 
@@ -118,7 +119,7 @@ int32_t ClockTransition(uint32_t phase, EffectCallBlock* block) {
   }
   const int quadrant = static_cast<int>(deg / 90);
   const int theta = static_cast<int>(deg % 90);
-  const double t = std::tan(theta * 0.017453333333333335);
+  const double t = std::tan(theta * kRadiansPerDegree3_1416);
   Sweep(stage, quadrant, t);
   return 0;
 }

@@ -1,3 +1,4 @@
+#include "transitions/routines/common/formula_constants.h"
 #include "transitions/routines/sliding/row_spans.h"
 #include "transitions/routines/common/routine_state.h"
 #include "transitions/transition_routines.h"
@@ -20,8 +21,6 @@
 namespace {
 
 using sliding::Span;
-
-constexpr double kRadiansPerDegree = 0.017453333333333335;
 
 struct Ray {
   bool crosses;  // false for a ray that stays on the centre row
@@ -59,7 +58,7 @@ PinwheelState& State() { return RoutineState<PinwheelState>(); }
 Ray RayAt(int degrees, const PinwheelState& state) {
   if (degrees <= 0) return {false, 0, 1};
   if (degrees >= 90) return {true, 0, 1};
-  const double radians = degrees * kRadiansPerDegree;
+  const double radians = degrees * kRadiansPerDegree3_1416;
   const int sideRise = static_cast<int>(state.cx * std::tan(radians));
   if (sideRise < state.cy) {
     if (sideRise <= 0) return {false, 0, 1};
