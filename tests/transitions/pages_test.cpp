@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "tests/transitions/simd_levels.h"
 #include "tests/transitions/transition_harness.h"
 #include "transitions/routines/pages/cylinder_renderer.h"
 #include "transitions/transition_routines.h"
@@ -346,13 +347,10 @@ TEST(PagesTest, ConsecutiveUsesTakeConsecutivePresetsFromPresetZero) {
   ResetTransitionRoutines();
 }
 
-// Every frame of every use, once column by column and once eight columns at a time, byte for
-// byte; odd sizes give spans of every length and quarters of unequal size. Where the processor
-// lacks AVX2 both runs take the column loop and the test holds trivially.
+// Every frame of every use, at the scalar level column by column and at every other level with
+// its kernel, byte for byte; odd sizes give spans of every length and quarters of unequal size.
 std::vector<std::vector<uint8_t>> EveryFrameOfEveryUse(const NamedRoutine& named,
-                                                       const StageSize& size, bool vectors) {
-  PageRollRenderer().UseVectorColumns(vectors);
-  PageCurlRenderer().UseVectorColumns(vectors);
+                                                       const StageSize& size) {
   TransitionHarness stage(size.width, size.height);
   stage.PaintDistinct();
   std::vector<std::vector<uint8_t>> frames;
@@ -367,18 +365,23 @@ std::vector<std::vector<uint8_t>> EveryFrameOfEveryUse(const NamedRoutine& named
   return frames;
 }
 
-TEST(PagesTest, VectorColumnsMatchTheColumnLoopForEveryPreset) {
+TEST(PagesTest, EveryLevelDrawsTheColumnLoopsFramesForEveryPreset) {
   const StageSize sizes[] = {{800, 600, 11}, {641, 479, 7}, {97, 61, 9}, {23, 9, 5}, {9, 3, 4}};
   for (const NamedRoutine& named : kRoutines) {
     if (named.routine == CurvedPageTransition || named.routine == CurvedPageVerticalTransition)
       continue;
     for (const StageSize& size : sizes) {
-      SCOPED_TRACE(testing::Message() << named.name << " " << size.width << "x" << size.height);
-      const auto columnLoop = EveryFrameOfEveryUse(named, size, false);
-      const auto vectorColumns = EveryFrameOfEveryUse(named, size, true);
-      ASSERT_EQ(columnLoop.size(), vectorColumns.size());
-      for (size_t f = 0; f < columnLoop.size(); ++f)
-        ASSERT_TRUE(columnLoop[f] == vectorColumns[f]) << "frame " << f;
+      std::vector<std::vector<uint8_t>> columnLoop;
+      ForEachSimdLevel([&](platform::SimdLevel level) {
+        SCOPED_TRACE(testing::Message() << named.name << " " << size.width << "x" << size.height
+                                        << " " << SimdLevelName(level));
+        ResetTransitionRoutines();
+        const auto frames = EveryFrameOfEveryUse(named, size);
+        if (level == platform::SimdLevel::kScalar) columnLoop = frames;
+        ASSERT_EQ(frames.size(), columnLoop.size());
+        for (size_t f = 0; f < frames.size(); ++f)
+          ASSERT_TRUE(frames[f] == columnLoop[f]) << "frame " << f;
+      });
     }
   }
 }

@@ -9,13 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "tests/transitions/simd_levels.h"
 #include "tests/transitions/transition_harness.h"
 #include "effects/effect_random.h"
 #include "platform/cpu_features.h"
 #include "transitions/routines/pixels/burn_kernels.h"
 #include "transitions/routines/pixels/particle_landing_kernels.h"
 #include "transitions/routines/pixels/shatter_landing_kernels.h"
-#include "transitions/routines/pixels/whiteout_steps.h"
+#include "transitions/routines/pixels/whiteout_kernels.h"
 #include "transitions/transition_routines.h"
 
 namespace {
@@ -253,9 +254,9 @@ TEST(Whiteout, EveryFrameMatchesTheFormula) {
   stage.End(WhiteoutTransition);
 }
 
-#if defined(WHITEOUT_SSE2)
-// Every byte pair against every level each step can take, with a tail of every length.
-TEST(Whiteout, WideStepsAreTheScalarOnes) {
+// Every byte pair against every level each step can take, with a tail of every length, at every
+// SIMD level.
+TEST(Whiteout, EveryLevelsStepsAreTheScalarOnes) {
   std::vector<uint8_t> a, b;
   for (int x = 0; x < 256; ++x) {
     for (int y = 0; y < 256; ++y) {
@@ -263,25 +264,28 @@ TEST(Whiteout, WideStepsAreTheScalarOnes) {
       b.push_back(static_cast<uint8_t>(y));
     }
   }
-  for (size_t bytes : {size_t{1}, size_t{15}, size_t{17}, a.size() - 3, a.size()}) {
-    std::vector<uint8_t> scalar(bytes), wide(bytes);
-    for (int e = 0; e < 1024; e += 31) {
-      const int16_t scale = static_cast<int16_t>(e * 32);
-      FadeToNegativeScalar(scalar.data(), a.data(), b.data(), 0, bytes, scale);
-      FadeToNegativeSse2(wide.data(), a.data(), b.data(), bytes, scale);
-      ASSERT_EQ(wide, scalar) << "fade, e " << e << ", " << bytes << " bytes";
-      ComeOutOfWhiteScalar(scalar.data(), a.data(), 0, bytes, scale);
-      ComeOutOfWhiteSse2(wide.data(), a.data(), bytes, scale);
-      ASSERT_EQ(wide, scalar) << "out of white, e " << e << ", " << bytes << " bytes";
+  ForEachSimdLevel([&](platform::SimdLevel level) {
+    const WhiteoutKernels& kernels = GetWhiteoutKernels();
+    for (size_t bytes : {size_t{1}, size_t{15}, size_t{17}, a.size() - 3, a.size()}) {
+      SCOPED_TRACE(testing::Message() << SimdLevelName(level) << ", " << bytes << " bytes");
+      std::vector<uint8_t> scalar(bytes), wide(bytes);
+      for (int e = 0; e < 1024; e += 31) {
+        const int16_t scale = static_cast<int16_t>(e * 32);
+        FadeToNegativeScalar(scalar.data(), a.data(), b.data(), 0, bytes, scale);
+        kernels.fadeToNegative(wide.data(), a.data(), b.data(), bytes, scale);
+        ASSERT_EQ(wide, scalar) << "fade, e " << e;
+        ComeOutOfWhiteScalar(scalar.data(), a.data(), 0, bytes, scale);
+        kernels.comeOutOfWhite(wide.data(), a.data(), bytes, scale);
+        ASSERT_EQ(wide, scalar) << "out of white, e " << e;
+      }
+      for (int e = -255; e <= 765; e += 17) {
+        BurnOutNegativeScalar(scalar.data(), a.data(), 0, bytes, static_cast<int16_t>(e));
+        kernels.burnOutNegative(wide.data(), a.data(), bytes, static_cast<int16_t>(e));
+        ASSERT_EQ(wide, scalar) << "burn out, e " << e;
+      }
     }
-    for (int e = -255; e <= 765; e += 17) {
-      BurnOutNegativeScalar(scalar.data(), a.data(), 0, bytes, static_cast<int16_t>(e));
-      BurnOutNegativeSse2(wide.data(), a.data(), bytes, static_cast<int16_t>(e));
-      ASSERT_EQ(wide, scalar) << "burn out, e " << e << ", " << bytes << " bytes";
-    }
-  }
+  });
 }
-#endif
 
 TEST(Whiteout, NewBeginTakesTheNewOldPicture) {
   TransitionHarness stage(4, 2);
@@ -375,8 +379,7 @@ TEST(Burn, FrontFollowsTheCloudOfItsSeed) {
 }
 
 // Heights on both sides of every level, through a whole transition, with a tail of every length.
-TEST(Burn, WidePixelsAreTheScalarOnes) {
-  if (!platform::GetCpuFeatures().avx2) GTEST_SKIP() << "no AVX2";
+TEST(Burn, EveryLevelsPixelsAreTheScalarOnes) {
   const size_t most = 16 * 40 + 15;
   ForetoldDraws draws(3);
   std::vector<uint8_t> old(3 * most), incoming(3 * most);
@@ -384,16 +387,22 @@ TEST(Burn, WidePixelsAreTheScalarOnes) {
   for (uint8_t& byte : incoming) byte = static_cast<uint8_t>(draws.Next());
   std::vector<int16_t> heights(most);
   for (int16_t& v : heights) v = static_cast<int16_t>(draws.Next() % 700);
-  for (size_t pixels : {size_t{1}, size_t{15}, size_t{16}, size_t{17}, most}) {
-    for (int a = 0; a <= 730; a += 7) {
-      const BurnLevels levels{int16_t(a), int16_t(a - 30), int16_t(a - 20), int16_t(a - 10),
-                              uint8_t(a < 365 ? 40 : 64)};
-      std::vector<uint8_t> scalar(3 * pixels), wide(3 * pixels);
-      BurnPixelsScalar(scalar.data(), old.data(), incoming.data(), heights.data(), 0, pixels, levels);
-      BurnPixelsAvx2(wide.data(), old.data(), incoming.data(), heights.data(), pixels, levels);
-      ASSERT_EQ(wide, scalar) << pixels << " pixels, threshold " << a;
+  ForEachSimdLevel([&](platform::SimdLevel level) {
+    const BurnKernels& kernels = GetBurnKernels();
+    for (size_t pixels : {size_t{1}, size_t{15}, size_t{16}, size_t{17}, most}) {
+      for (int a = 0; a <= 730; a += 7) {
+        const BurnLevels levels{int16_t(a), int16_t(a - 30), int16_t(a - 20), int16_t(a - 10),
+                                uint8_t(a < 365 ? 40 : 64)};
+        std::vector<uint8_t> scalar(3 * pixels), wide(3 * pixels);
+        BurnPixelsScalar(scalar.data(), old.data(), incoming.data(), heights.data(), 0, pixels,
+                         levels);
+        kernels.burnPixels(wide.data(), old.data(), incoming.data(), heights.data(), pixels,
+                           levels);
+        ASSERT_EQ(wide, scalar) << SimdLevelName(level) << ", " << pixels << " pixels, threshold "
+                                << a;
+      }
     }
-  }
+  });
 }
 
 // At x = 1 the threshold is largest + 30: only the highest points still glow, orange.
@@ -564,29 +573,31 @@ TEST(FineShatter, PiecesFallTowardTheirTargets) {
 }
 
 // Fall targets as Begin draws them, and some far outside, through every frame's pull.
-TEST(FineShatter, WideLandingsAreTheScalarOnes) {
-  if (!platform::GetCpuFeatures().avx2) GTEST_SKIP() << "no AVX2";
-  struct Size {
-    int width, height;
-  };
-  for (Size size : {Size{4, 2}, Size{38, 24}, Size{44, 25}, Size{800, 600}}) {
-    const int w = size.width, h = size.height, pieces = w / 2;
-    ForetoldDraws draws(static_cast<uint32_t>(w * h));
-    std::vector<int32_t> x(pieces), y(pieces);
-    for (int b = 0; b < pieces; ++b) {
-      x[b] = b % 7 == 0 ? draws.Next() * 9 - 100000 : draws.Next() % (2 * w);
-      y[b] = b % 5 == 0 ? draws.Next() * 3 : draws.Next() % (h / 2) + (5 * h) / 2;
-    }
-    for (int i = 0; i <= 23; ++i) {
-      for (int a : {0, h / 4, h / 2 - 1}) {
-        const ShatterRow row{x.data(), y.data(), pieces, a, ShatterPullFor(i, 23), w, h};
-        std::vector<uint32_t> scalar(pieces), wide(pieces);
-        ShatterLandingsScalar(scalar.data(), row, 0);
-        ShatterLandingsAvx2(wide.data(), row);
-        ASSERT_EQ(wide, scalar) << w << "x" << h << " frame " << i << " row " << a;
+TEST(FineShatter, EveryLevelsLandingsAreTheScalarOnes) {
+  ForEachSimdLevel([](platform::SimdLevel level) {
+    struct Size {
+      int width, height;
+    };
+    for (Size size : {Size{4, 2}, Size{38, 24}, Size{44, 25}, Size{800, 600}}) {
+      const int w = size.width, h = size.height, pieces = w / 2;
+      ForetoldDraws draws(static_cast<uint32_t>(w * h));
+      std::vector<int32_t> x(pieces), y(pieces);
+      for (int b = 0; b < pieces; ++b) {
+        x[b] = b % 7 == 0 ? draws.Next() * 9 - 100000 : draws.Next() % (2 * w);
+        y[b] = b % 5 == 0 ? draws.Next() * 3 : draws.Next() % (h / 2) + (5 * h) / 2;
+      }
+      for (int i = 0; i <= 23; ++i) {
+        for (int a : {0, h / 4, h / 2 - 1}) {
+          const ShatterRow row{x.data(), y.data(), pieces, a, ShatterPullFor(i, 23), w, h};
+          std::vector<uint32_t> scalar(pieces), wide(pieces);
+          ShatterLandingsScalar(scalar.data(), row, 0);
+          GetShatterLandingKernels().shatterLandings(wide.data(), row);
+          ASSERT_EQ(wide, scalar) << SimdLevelName(level) << ", " << w << "x" << h << " frame " << i
+                                  << " row " << a;
+        }
       }
     }
-  }
+  });
 }
 
 TEST(Shatter, LastFrameShowsAlmostOnlyTheNewPicture) {
@@ -660,26 +671,28 @@ TEST(Particles, ParticlesFlyByTheirOffsetsAndTurnAtTheirThresholds) {
 }
 
 // Offsets at the bounds Begin draws within, through the amplitudes of a whole transition.
-TEST(Particles, WideLandingsAreTheScalarOnes) {
-  if (!platform::GetCpuFeatures().avx2) GTEST_SKIP() << "no AVX2";
-  for (int w : {2, 38, 46, 800}) {
-    const int h = 600, particles = w / 2;
-    ForetoldDraws draws(static_cast<uint32_t>(w));
-    std::vector<int32_t> dx(particles), dy(particles);
-    for (int b = 0; b < particles; ++b) {
-      dx[b] = draws.Next() % w - w / 2;
-      dy[b] = draws.Next() % h - h / 2;
-    }
-    for (int o : {0, 1, 300, 600, 808}) {
-      for (int a : {0, 150, 299}) {
-        const ParticleRow row{dx.data(), dy.data(), particles, a, o, w};
-        std::vector<uint32_t> scalar(particles), wide(particles);
-        ParticleLandingsScalar(scalar.data(), row, 0);
-        ParticleLandingsAvx2(wide.data(), row);
-        ASSERT_EQ(wide, scalar) << "width " << w << " amplitude " << o << " row " << a;
+TEST(Particles, EveryLevelsLandingsAreTheScalarOnes) {
+  ForEachSimdLevel([](platform::SimdLevel level) {
+    for (int w : {2, 38, 46, 800}) {
+      const int h = 600, particles = w / 2;
+      ForetoldDraws draws(static_cast<uint32_t>(w));
+      std::vector<int32_t> dx(particles), dy(particles);
+      for (int b = 0; b < particles; ++b) {
+        dx[b] = draws.Next() % w - w / 2;
+        dy[b] = draws.Next() % h - h / 2;
+      }
+      for (int o : {0, 1, 300, 600, 808}) {
+        for (int a : {0, 150, 299}) {
+          const ParticleRow row{dx.data(), dy.data(), particles, a, o, w};
+          std::vector<uint32_t> scalar(particles), wide(particles);
+          ParticleLandingsScalar(scalar.data(), row, 0);
+          GetParticleLandingKernels().particleLandings(wide.data(), row);
+          ASSERT_EQ(wide, scalar) << SimdLevelName(level) << ", width " << w << " amplitude " << o
+                                  << " row " << a;
+        }
       }
     }
-  }
+  });
 }
 
 // ---------------------------------------------------------------------------------------------

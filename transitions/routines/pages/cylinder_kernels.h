@@ -25,6 +25,14 @@ struct PageCylinderRow {
   int32_t lastPixel = 0;
 };
 
-// Only for processors with AVX2. Draws the whole span when it holds at least eight columns;
-// returns false, having drawn nothing, for shorter spans and on other architectures.
+// Draws the whole span when it holds at least eight columns; returns false, having drawn nothing,
+// for shorter spans and on other architectures.
 bool DrawCylinderColumnsAvx2(const PageCylinderTables& tables, const PageCylinderRow& row);
+
+struct CylinderKernels {
+  // Null below AVX2: the renderer's column loop, the plain twin, draws every column.
+  bool (*drawColumns)(const PageCylinderTables& tables, const PageCylinderRow& row);
+};
+
+// The table of the SIMD level in use.
+const CylinderKernels& GetCylinderKernels();

@@ -4,8 +4,6 @@
 
 #include <immintrin.h>
 
-#include <cstring>
-
 namespace {
 
 __m256i Load8(const int32_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
@@ -89,7 +87,7 @@ bool DrawCylinderColumnsAvx2(const PageCylinderTables& tables, const PageCylinde
       for (int j = 0; j < 8; ++j) {
         if (ends[j]) {
           lanes[j] = 0;
-          std::memcpy(&lanes[j], row.oldPixels + row.lastPixel, 3);
+          __builtin_memcpy(&lanes[j], row.oldPixels + row.lastPixel, 3);
         }
       }
       pixels = _mm256_load_si256(reinterpret_cast<const __m256i*>(lanes));

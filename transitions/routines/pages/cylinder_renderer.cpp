@@ -5,7 +5,6 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "platform/cpu_features.h"
 #include "transitions/routines/common/formula_constants.h"
 #include "transitions/routines/pages/cylinder_kernels.h"
 
@@ -77,12 +76,7 @@ PageRegion PageQuarterRegion(const StageView& stage, int quarter) {
   return region;
 }
 
-PageCylinderRenderer::PageCylinderRenderer(PageShape shape)
-    : m_shape(shape), m_vectorColumns(platform::GetCpuFeatures().avx2) {}
-
-void PageCylinderRenderer::UseVectorColumns(bool use) {
-  m_vectorColumns = use && platform::GetCpuFeatures().avx2;
-}
+PageCylinderRenderer::PageCylinderRenderer(PageShape shape) : m_shape(shape) {}
 
 void PageCylinderRenderer::BuildSaturation() {
   for (int32_t v = -256; v < 512; ++v)
@@ -187,8 +181,8 @@ void PageCylinderRenderer::RenderRows(const PageRegion& region, const Geometry& 
   const double stepX = 1 - 2 * (m * m);
   const double stepY = -2 * m * o;
   // The kernel addresses the old picture with 32-bit offsets.
-  const bool vectorColumns =
-      m_vectorColumns && static_cast<uint64_t>(rh) * region.stride <= INT32_MAX;
+  const auto drawColumns = GetCylinderKernels().drawColumns;
+  const bool vectorColumns = drawColumns && static_cast<uint64_t>(rh) * region.stride <= INT32_MAX;
   const int32_t lastPixel = static_cast<int32_t>((rh - 1) * region.stride + 3 * (rw - 1));
 
   for (int32_t r = 0; r < rh; ++r) {
@@ -216,7 +210,7 @@ void PageCylinderRenderer::RenderRows(const PageRegion& region, const Geometry& 
       span.mirrored = kMirrored;
       span.rollPixel = static_cast<int32_t>(rowOffset) + static_cast<int32_t>(columns.Byte(P));
       span.lastPixel = lastPixel;
-      drawn = DrawCylinderColumnsAvx2(m_tables, span);
+      drawn = drawColumns(m_tables, span);
     }
     for (int32_t x = drawn ? cylinderEnd : newEnd; x < cylinderEnd; ++x) {
       const int32_t idx = static_cast<int32_t>(x - cylinderStart);

@@ -40,7 +40,7 @@ class PageCylinderRenderer {
  public:
   static constexpr int32_t kTableCapacity = kPageCylinderCapacity;
 
-  // The eight-column kernel is used when the processor has AVX2.
+  // The eight-column kernel draws where the SIMD level in use is AVX2.
   explicit PageCylinderRenderer(PageShape shape);
 
   // 256 zeros, 0 to 255, 256 times 255: entry 256 + v is v clamped to 0..255.
@@ -48,9 +48,6 @@ class PageCylinderRenderer {
   // Frame i of N of one region.
   void Render(const PageRegion& region, const PageCylinder& cylinder, int32_t frame,
               int32_t frames);
-  // Lets the tests hold the column-at-a-time loop against the eight-column kernel; has no
-  // effect where the processor lacks AVX2.
-  void UseVectorColumns(bool use);
 
  private:
   struct Geometry {
@@ -70,7 +67,6 @@ class PageCylinderRenderer {
   uint8_t Shade(uint8_t channel, int32_t shade) const { return m_saturation[256 + channel + shade]; }
 
   PageShape m_shape;
-  bool m_vectorColumns = false;
   uint8_t m_saturation[768] = {};
   // Indexed by idx = column - (P - K), the distance k = K - idx from the roll line.
   PageCylinderTables m_tables;

@@ -108,7 +108,7 @@ void Frame(const EffectCallBlock* block) {
   const int16_t a = static_cast<int16_t>(x * (kept.largest - kept.smallest + 30));
   const BurnLevels levels{a, static_cast<int16_t>(a - 30), static_cast<int16_t>(a - 20),
                           static_cast<int16_t>(a - 10), static_cast<uint8_t>(x < 0.5 ? 40 : 64)};
-  BurnPixels(kept.stage.framePixels, kept.stage.oldPixels, kept.stage.newPixels, kept.rise.get(), kept.stage.Pixels(), levels);
+  GetBurnKernels().burnPixels(kept.stage.framePixels, kept.stage.oldPixels, kept.stage.newPixels, kept.rise.get(), kept.stage.Pixels(), levels);
 }
 
 }  // namespace

@@ -22,14 +22,20 @@ void BurnPixelsScalar(uint8_t* frame, const uint8_t* old, const uint8_t* in, con
   }
 }
 
-void BurnPixels(uint8_t* frame, const uint8_t* old, const uint8_t* in, const int16_t* heights,
-                size_t pixels, const BurnLevels& levels) {
+namespace {
+
+void BurnPixelsAllScalar(uint8_t* frame, const uint8_t* old, const uint8_t* in, const int16_t* heights, size_t pixels, const BurnLevels& levels) { BurnPixelsScalar(frame, old, in, heights, 0, pixels, levels); }
+
+const BurnKernels kScalarKernels{BurnPixelsAllScalar};
 #if defined(__x86_64__) || defined(__i386__)
-  static const bool avx2 = platform::GetCpuFeatures().avx2;
-  if (avx2) {
-    BurnPixelsAvx2(frame, old, in, heights, pixels, levels);
-    return;
-  }
+const BurnKernels kAvx2Kernels{BurnPixelsAvx2};
+#else
+const BurnKernels kAvx2Kernels = kScalarKernels;
 #endif
-  BurnPixelsScalar(frame, old, in, heights, 0, pixels, levels);
+
+}  // namespace
+
+// No SSE2 kernel: that level runs the scalar one.
+const BurnKernels& GetBurnKernels() {
+  return platform::ForSimdLevel(kScalarKernels, kScalarKernels, kAvx2Kernels);
 }

@@ -19,6 +19,11 @@ void BurnPixelsScalar(uint8_t* frame, const uint8_t* old, const uint8_t* in, con
                       size_t first, size_t pixels, const BurnLevels& levels);
 void BurnPixelsAvx2(uint8_t* frame, const uint8_t* old, const uint8_t* in, const int16_t* heights,
                     size_t pixels, const BurnLevels& levels);
-// The fastest the processor runs.
-void BurnPixels(uint8_t* frame, const uint8_t* old, const uint8_t* in, const int16_t* heights,
-                size_t pixels, const BurnLevels& levels);
+
+// Every entry covers the whole frame.
+struct BurnKernels {
+  void (*burnPixels)(uint8_t* frame, const uint8_t* old, const uint8_t* in, const int16_t* heights, size_t pixels, const BurnLevels& levels);
+};
+
+// The table of the SIMD level in use.
+const BurnKernels& GetBurnKernels();

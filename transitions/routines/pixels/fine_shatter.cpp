@@ -71,7 +71,7 @@ void Frame(const EffectCallBlock* block) {
   uint8_t* const offStage = kept.offStage.get() + stride;
   for (int32_t a = 0; a < h / 2; ++a) {
     const size_t first = static_cast<size_t>(a) * pieces;
-    ShatterLandings(landings, ShatterRow{kept.fall.XList() + first, kept.fall.YList() + first, pieces, a, g, w, h});
+    GetShatterLandingKernels().shatterLandings(landings, ShatterRow{kept.fall.XList() + first, kept.fall.YList() + first, pieces, a, g, w, h});
     // Piece b's upper row is at column w - 2b - 2 of screen row 2a.
     const uint8_t* top = kept.stage.oldPixels + static_cast<size_t>(h - 1 - 2 * a) * stride + (stride - 6);
     for (int32_t b = 0; b < pieces; ++b, top -= 6) {

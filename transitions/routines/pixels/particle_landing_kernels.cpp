@@ -12,13 +12,20 @@ void ParticleLandingsScalar(uint32_t* landings, const ParticleRow& row, int32_t 
   }
 }
 
-void ParticleLandings(uint32_t* landings, const ParticleRow& row) {
+namespace {
+
+void ParticleLandingsAllScalar(uint32_t* landings, const ParticleRow& row) { ParticleLandingsScalar(landings, row, 0); }
+
+const ParticleLandingKernels kScalarKernels{ParticleLandingsAllScalar};
 #if defined(__x86_64__) || defined(__i386__)
-  static const bool avx2 = platform::GetCpuFeatures().avx2;
-  if (avx2) {
-    ParticleLandingsAvx2(landings, row);
-    return;
-  }
+const ParticleLandingKernels kAvx2Kernels{ParticleLandingsAvx2};
+#else
+const ParticleLandingKernels kAvx2Kernels = kScalarKernels;
 #endif
-  ParticleLandingsScalar(landings, row, 0);
+
+}  // namespace
+
+// No SSE2 kernel: that level runs the scalar one.
+const ParticleLandingKernels& GetParticleLandingKernels() {
+  return platform::ForSimdLevel(kScalarKernels, kScalarKernels, kAvx2Kernels);
 }

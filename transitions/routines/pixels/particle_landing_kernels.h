@@ -17,5 +17,11 @@ struct ParticleRow {
 // particle's lower row, at row 2a + ((o * dy) >> 10) and column 2b + ((o * dx) >> 10).
 void ParticleLandingsScalar(uint32_t* landings, const ParticleRow& row, int32_t first);
 void ParticleLandingsAvx2(uint32_t* landings, const ParticleRow& row);
-// The fastest the processor runs.
-void ParticleLandings(uint32_t* landings, const ParticleRow& row);
+
+// Every entry covers the whole row.
+struct ParticleLandingKernels {
+  void (*particleLandings)(uint32_t* landings, const ParticleRow& row);
+};
+
+// The table of the SIMD level in use.
+const ParticleLandingKernels& GetParticleLandingKernels();

@@ -105,7 +105,7 @@ void Frame(const EffectCallBlock* block) {
   const uint8_t* threshold = kept.thresholds.get();
   for (int32_t a = 0; a < kept.blockRows; ++a, threshold += kept.blockColumns) {
     const size_t first = static_cast<size_t>(a) * kept.blockColumns;
-    ParticleLandings(landings, ParticleRow{kept.dx.get() + first, kept.dy.get() + first, kept.blockColumns, a, o, kept.stage.width});
+    GetParticleLandingKernels().particleLandings(landings, ParticleRow{kept.dx.get() + first, kept.dy.get() + first, kept.blockColumns, a, o, kept.stage.width});
     size_t from = static_cast<size_t>(2 * a) * stride;
     for (int32_t b = 0; b < kept.blockColumns; ++b, from += 6) {
       // An index, not a branch: which picture is as good as random.

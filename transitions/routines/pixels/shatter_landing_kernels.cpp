@@ -21,13 +21,20 @@ void ShatterLandingsScalar(uint32_t* landings, const ShatterRow& row, int32_t fi
   }
 }
 
-void ShatterLandings(uint32_t* landings, const ShatterRow& row) {
+namespace {
+
+void ShatterLandingsAllScalar(uint32_t* landings, const ShatterRow& row) { ShatterLandingsScalar(landings, row, 0); }
+
+const ShatterLandingKernels kScalarKernels{ShatterLandingsAllScalar};
 #if defined(__x86_64__) || defined(__i386__)
-  static const bool avx2 = platform::GetCpuFeatures().avx2;
-  if (avx2) {
-    ShatterLandingsAvx2(landings, row);
-    return;
-  }
+const ShatterLandingKernels kAvx2Kernels{ShatterLandingsAvx2};
+#else
+const ShatterLandingKernels kAvx2Kernels = kScalarKernels;
 #endif
-  ShatterLandingsScalar(landings, row, 0);
+
+}  // namespace
+
+// No SSE2 kernel: that level runs the scalar one.
+const ShatterLandingKernels& GetShatterLandingKernels() {
+  return platform::ForSimdLevel(kScalarKernels, kScalarKernels, kAvx2Kernels);
 }

@@ -21,5 +21,11 @@ struct ShatterRow {
 // upper row, or kOffStage.
 void ShatterLandingsScalar(uint32_t* landings, const ShatterRow& row, int32_t first);
 void ShatterLandingsAvx2(uint32_t* landings, const ShatterRow& row);
-// The fastest the processor runs.
-void ShatterLandings(uint32_t* landings, const ShatterRow& row);
+
+// Every entry covers the whole row.
+struct ShatterLandingKernels {
+  void (*shatterLandings)(uint32_t* landings, const ShatterRow& row);
+};
+
+// The table of the SIMD level in use.
+const ShatterLandingKernels& GetShatterLandingKernels();

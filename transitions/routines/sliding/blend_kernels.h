@@ -1,68 +1,29 @@
 #pragma once
 // The cross-fade's byte blend: frame = o + (((n - o) * a) >> 8), low 8 bits, with a from 0 to
 // 256. Only bits 8 to 15 of the product reach the result, so 16-bit lanes give the same bytes as
-// the signed 32-bit formula with its arithmetic shift. AVX2 and SSE2 kernels where the processor
-// has them; the portable twin gives the same bytes and serves every other target.
+// the signed 32-bit formula with its arithmetic shift.
+//
+// Every entry blends bytes 0 to count - 1. A vector kernel covers its whole vectors and finishes
+// from where it stopped with the Scalar twin, which takes that first byte.
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace sliding {
 
-// Portable twin: fixed-size chunks through a local result, which the compiler vectorises
-// without an overlap check between the frame and the pictures.
-inline void BlendBytesPortable(uint8_t* frame, const uint8_t* oldBytes, const uint8_t* newBytes,
-                               size_t count, uint16_t a) {
-  constexpr size_t kChunk = 256;
-  size_t k = 0;
-  for (; k + kChunk <= count; k += kChunk) {
-    uint8_t out[kChunk];
-    for (size_t j = 0; j < kChunk; ++j) {
-      const uint16_t difference = static_cast<uint16_t>(newBytes[k + j] - oldBytes[k + j]);
-      const uint16_t product = static_cast<uint16_t>(difference * a);
-      out[j] = static_cast<uint8_t>(oldBytes[k + j] + (product >> 8));
-    }
-    std::memcpy(frame + k, out, kChunk);
-  }
-  for (; k < count; ++k) {
-    const int32_t difference = static_cast<int32_t>(newBytes[k]) - static_cast<int32_t>(oldBytes[k]);
-    frame[k] = static_cast<uint8_t>(oldBytes[k] + ((difference * a) >> 8));
-  }
-}
+void BlendBytesScalar(uint8_t* frame, const uint8_t* oldBytes, const uint8_t* newBytes,
+                      size_t first, size_t count, uint16_t a);
+void BlendBytesSse2(uint8_t* frame, const uint8_t* oldBytes, const uint8_t* newBytes,
+                    size_t count, uint16_t a);
+void BlendBytesAvx2(uint8_t* frame, const uint8_t* oldBytes, const uint8_t* newBytes,
+                    size_t count, uint16_t a);
 
-#if defined(__SSE2__)
-// Even and odd bytes in separate 16-bit lanes, so that no unpacking is needed: the odd product's
-// high byte is already in place, the even one's is shifted down, and a byte-wise add finishes.
-inline void BlendBytesSse2(uint8_t* frame, const uint8_t* oldBytes, const uint8_t* newBytes,
-                           size_t count, uint16_t a) {
-  const __m128i lowBytes = _mm_set1_epi16(0x00FF);
-  const __m128i weight = _mm_set1_epi16(static_cast<int16_t>(a));
-  size_t k = 0;
-  for (; k + 16 <= count; k += 16) {
-    const __m128i o = _mm_loadu_si128(reinterpret_cast<const __m128i*>(oldBytes + k));
-    const __m128i n = _mm_loadu_si128(reinterpret_cast<const __m128i*>(newBytes + k));
-    const __m128i evenProduct = _mm_mullo_epi16(
-        _mm_sub_epi16(_mm_and_si128(n, lowBytes), _mm_and_si128(o, lowBytes)), weight);
-    const __m128i oddProduct =
-        _mm_mullo_epi16(_mm_sub_epi16(_mm_srli_epi16(n, 8), _mm_srli_epi16(o, 8)), weight);
-    const __m128i shift =
-        _mm_or_si128(_mm_srli_epi16(evenProduct, 8), _mm_andnot_si128(lowBytes, oddProduct));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(frame + k), _mm_add_epi8(o, shift));
-  }
-  BlendBytesPortable(frame + k, oldBytes + k, newBytes + k, count - k, a);
-}
-#endif
+struct BlendKernels {
+  void (*blendBytes)(uint8_t* frame, const uint8_t* oldBytes, const uint8_t* newBytes,
+                     size_t count, uint16_t a);
+};
 
-#if defined(__x86_64__) || defined(__i386__)
-// The AVX2 kernel (its own file, built for AVX2): blends the whole 32-byte blocks and returns how
-// many bytes it did. Call it only when the processor has AVX2.
-size_t BlendBytesAvx2(uint8_t* frame, const uint8_t* oldBytes, const uint8_t* newBytes,
-                      size_t count, uint16_t a);
-#endif
+// The table of the SIMD level in use.
+const BlendKernels& GetBlendKernels();
 
 }  // namespace sliding

@@ -1,12 +1,12 @@
 // The cross-fade blend with 32-byte vectors: the same even/odd lane construction as the SSE2
-// kernel. Built with AVX2 enabled; reached only when the processor has it.
+// kernel. Built with AVX2 enabled; reached only through the AVX2 table.
 #include <immintrin.h>
 
 #include "transitions/routines/sliding/blend_kernels.h"
 
 namespace sliding {
 
-size_t BlendBytesAvx2(uint8_t* frame, const uint8_t* oldBytes, const uint8_t* newBytes,
+void BlendBytesAvx2(uint8_t* frame, const uint8_t* oldBytes, const uint8_t* newBytes,
                       size_t count, uint16_t a) {
   const __m256i lowBytes = _mm256_set1_epi16(0x00FF);
   const __m256i weight = _mm256_set1_epi16(static_cast<int16_t>(a));
@@ -22,7 +22,7 @@ size_t BlendBytesAvx2(uint8_t* frame, const uint8_t* oldBytes, const uint8_t* ne
                                           _mm256_andnot_si256(lowBytes, oddProduct));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(frame + k), _mm256_add_epi8(o, shift));
   }
-  return k;
+  BlendBytesScalar(frame, oldBytes, newBytes, k, count, a);
 }
 
 }  // namespace sliding

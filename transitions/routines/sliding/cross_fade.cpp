@@ -1,25 +1,6 @@
-#include "platform/cpu_features.h"
 #include "transitions/routines/sliding/blend_kernels.h"
 #include "transitions/routines/sliding/row_spans.h"
 #include "transitions/transition_routines.h"
-
-namespace {
-
-void BlendStage(uint8_t* frame, const uint8_t* oldBytes, const uint8_t* newBytes, size_t count,
-                uint16_t a) {
-  size_t done = 0;
-#if defined(__x86_64__) || defined(__i386__)
-  static const bool avx2 = platform::GetCpuFeatures().avx2;
-  if (avx2) done = sliding::BlendBytesAvx2(frame, oldBytes, newBytes, count, a);
-#endif
-#if defined(__SSE2__)
-  sliding::BlendBytesSse2(frame + done, oldBytes + done, newBytes + done, count - done, a);
-#else
-  sliding::BlendBytesPortable(frame + done, oldBytes + done, newBytes + done, count - done, a);
-#endif
-}
-
-}  // namespace
 
 // Every byte moves from old to new by a = (i * 256) / N 256ths: o + (((n - o) * a) >> 8).
 int32_t CrossFadeTransition(uint32_t phase, EffectCallBlock* block) {
@@ -39,7 +20,7 @@ int32_t CrossFadeTransition(uint32_t phase, EffectCallBlock* block) {
     stage.ShowNew();
     return 0;
   }
-  BlendStage(stage.framePixels, stage.oldPixels, stage.newPixels, stage.Bytes(),
-             static_cast<uint16_t>(weight));
+  GetBlendKernels().blendBytes(stage.framePixels, stage.oldPixels, stage.newPixels, stage.Bytes(),
+                               static_cast<uint16_t>(weight));
   return 0;
 }

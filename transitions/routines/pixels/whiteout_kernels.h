@@ -1,7 +1,8 @@
 #pragma once
 // The whiteout's three steps over plain bytes, each in a scalar and an SSE2 version that give the
-// same bytes (SSE2 written out, since not every compiler vectorises the scalar loops). A step
-// covers bytes first to bytes - 1.
+// same bytes (SSE2 written out, since not every compiler vectorises the scalar loops). A Scalar
+// step covers bytes first to bytes - 1; an SSE2 step covers its whole vectors and finishes from
+// there with its Scalar twin.
 
 #include <cstddef>
 #include <cstdint>
@@ -14,32 +15,17 @@ void BurnOutNegativeScalar(uint8_t* out, const uint8_t* grey, size_t first, size
 // 255 + ((scale * 2 (new - 255)) >> 16): coming out of white.
 void ComeOutOfWhiteScalar(uint8_t* out, const uint8_t* in, size_t first, size_t bytes, int16_t scale);
 
-#if defined(__SSE2__)
-#define WHITEOUT_SSE2 1
 void FadeToNegativeSse2(uint8_t* out, const uint8_t* old, const uint8_t* grey, size_t bytes, int16_t scale);
 void BurnOutNegativeSse2(uint8_t* out, const uint8_t* grey, size_t bytes, int16_t e);
 void ComeOutOfWhiteSse2(uint8_t* out, const uint8_t* in, size_t bytes, int16_t scale);
-#endif
 
-// The fastest of each that the build has.
-inline void FadeToNegative(uint8_t* out, const uint8_t* old, const uint8_t* grey, size_t bytes, int16_t scale) {
-#if defined(WHITEOUT_SSE2)
-  FadeToNegativeSse2(out, old, grey, bytes, scale);
-#else
-  FadeToNegativeScalar(out, old, grey, 0, bytes, scale);
-#endif
-}
-inline void BurnOutNegative(uint8_t* out, const uint8_t* grey, size_t bytes, int16_t e) {
-#if defined(WHITEOUT_SSE2)
-  BurnOutNegativeSse2(out, grey, bytes, e);
-#else
-  BurnOutNegativeScalar(out, grey, 0, bytes, e);
-#endif
-}
-inline void ComeOutOfWhite(uint8_t* out, const uint8_t* in, size_t bytes, int16_t scale) {
-#if defined(WHITEOUT_SSE2)
-  ComeOutOfWhiteSse2(out, in, bytes, scale);
-#else
-  ComeOutOfWhiteScalar(out, in, 0, bytes, scale);
-#endif
-}
+// Every entry covers bytes 0 to bytes - 1.
+struct WhiteoutKernels {
+  void (*fadeToNegative)(uint8_t* out, const uint8_t* old, const uint8_t* grey, size_t bytes,
+                         int16_t scale);
+  void (*burnOutNegative)(uint8_t* out, const uint8_t* grey, size_t bytes, int16_t e);
+  void (*comeOutOfWhite)(uint8_t* out, const uint8_t* in, size_t bytes, int16_t scale);
+};
+
+// The table of the SIMD level in use; the AVX2 level uses the SSE2 steps.
+const WhiteoutKernels& GetWhiteoutKernels();

@@ -1,8 +1,10 @@
-#include "transitions/routines/pixels/whiteout_steps.h"
+#include "transitions/routines/pixels/whiteout_kernels.h"
 
 #include <algorithm>
 
-#if defined(WHITEOUT_SSE2)
+#include "platform/cpu_features.h"
+
+#if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -31,7 +33,7 @@ void ComeOutOfWhiteScalar(uint8_t* out, const uint8_t* in, size_t first, size_t 
     out[j] = static_cast<uint8_t>(255 + HighProduct(scale, static_cast<int16_t>(2 * (in[j] - 255))));
 }
 
-#if defined(WHITEOUT_SSE2)
+#if defined(__SSE2__)
 
 namespace {
 
@@ -88,3 +90,30 @@ void ComeOutOfWhiteSse2(uint8_t* out, const uint8_t* in, size_t bytes, int16_t s
 }
 
 #endif
+
+namespace {
+
+void FadeAllToNegativeScalar(uint8_t* out, const uint8_t* old, const uint8_t* grey, size_t bytes,
+                             int16_t scale) {
+  FadeToNegativeScalar(out, old, grey, 0, bytes, scale);
+}
+void BurnAllOutNegativeScalar(uint8_t* out, const uint8_t* grey, size_t bytes, int16_t e) {
+  BurnOutNegativeScalar(out, grey, 0, bytes, e);
+}
+void ComeAllOutOfWhiteScalar(uint8_t* out, const uint8_t* in, size_t bytes, int16_t scale) {
+  ComeOutOfWhiteScalar(out, in, 0, bytes, scale);
+}
+
+const WhiteoutKernels kScalarKernels{FadeAllToNegativeScalar, BurnAllOutNegativeScalar,
+                                     ComeAllOutOfWhiteScalar};
+#if defined(__SSE2__)
+const WhiteoutKernels kSse2Kernels{FadeToNegativeSse2, BurnOutNegativeSse2, ComeOutOfWhiteSse2};
+#else
+const WhiteoutKernels kSse2Kernels = kScalarKernels;
+#endif
+
+}  // namespace
+
+const WhiteoutKernels& GetWhiteoutKernels() {
+  return platform::ForSimdLevel(kScalarKernels, kSse2Kernels, kSse2Kernels);
+}
