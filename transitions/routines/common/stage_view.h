@@ -26,7 +26,9 @@ struct StageView {
   const uint8_t* NewRow(int32_t row) const {
     return newPixels + static_cast<size_t>(row) * RowBytes();
   }
-  uint8_t* FrameRow(int32_t row) const { return framePixels + static_cast<size_t>(row) * RowBytes(); }
+  uint8_t* FrameRow(int32_t row) const {
+    return framePixels + static_cast<size_t>(row) * RowBytes();
+  }
 
   void ShowOld() const { std::memcpy(framePixels, oldPixels, Bytes()); }
   void ShowNew() const { std::memcpy(framePixels, newPixels, Bytes()); }

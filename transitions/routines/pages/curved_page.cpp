@@ -21,7 +21,7 @@ struct ColumnRun {
 };
 
 struct CurvedPageState {
-  StageView stage;  // pointers and sizes taken at Begin
+  StageView stage;         // pointers and sizes taken at Begin
   int32_t insetCount = 0;  // h / 2 + 1
   // Byte offset of the source row that frame row y shows under inset I, at
   // [y * insetCount + I]; -1 where the row is black. Depends on the stage height alone.
@@ -150,7 +150,8 @@ void Frame(int32_t frame, int32_t frames) {
   }
 
   for (int32_t y = 0; y < h; ++y) {
-    const int32_t* sourceRows = &kept.state.sourceRows[static_cast<size_t>(y) * kept.state.insetCount];
+    const int32_t* sourceRows =
+        &kept.state.sourceRows[static_cast<size_t>(y) * kept.state.insetCount];
     uint8_t* frameRow = stage.framePixels + y * stride;
     for (int32_t k = 0; k < runCount; ++k) {
       const ColumnRun& run = kept.state.runs[k];

@@ -26,7 +26,6 @@ struct PageRegion {
 PageRegion PageStageRegion(const StageView& stage);
 PageRegion PageQuarterRegion(const StageView& stage, int quarter);
 
-
 // The direction the cylinder travels in (x to the right, y upward) and its radius in pixels.
 struct PageCylinder {
   double dx = 0;

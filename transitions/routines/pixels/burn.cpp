@@ -90,7 +90,8 @@ void Begin(const EffectCallBlock* block) {
   if (kept.largest - kept.smallest + 30 > INT16_MAX) return;
   int16_t* to = rise.get();
   for (int32_t r = 0; r < kept.stage.height; ++r) {
-    for (int32_t k = 0; k < kept.stage.width; ++k) *to++ = static_cast<int16_t>(grid.At(k, r) - kept.smallest);
+    for (int32_t k = 0; k < kept.stage.width; ++k)
+      *to++ = static_cast<int16_t>(grid.At(k, r) - kept.smallest);
   }
   kept.rise = std::move(rise);
 }
@@ -108,7 +109,8 @@ void Frame(const EffectCallBlock* block) {
   const int16_t a = static_cast<int16_t>(x * (kept.largest - kept.smallest + 30));
   const BurnLevels levels{a, static_cast<int16_t>(a - 30), static_cast<int16_t>(a - 20),
                           static_cast<int16_t>(a - 10), static_cast<uint8_t>(x < 0.5 ? 40 : 64)};
-  GetBurnKernels().burnPixels(kept.stage.framePixels, kept.stage.oldPixels, kept.stage.newPixels, kept.rise.get(), kept.stage.Pixels(), levels);
+  GetBurnKernels().burnPixels(kept.stage.framePixels, kept.stage.oldPixels, kept.stage.newPixels,
+                              kept.rise.get(), kept.stage.Pixels(), levels);
 }
 
 }  // namespace

@@ -24,7 +24,10 @@ void BurnPixelsScalar(uint8_t* frame, const uint8_t* old, const uint8_t* in, con
 
 namespace {
 
-void BurnPixelsAllScalar(uint8_t* frame, const uint8_t* old, const uint8_t* in, const int16_t* heights, size_t pixels, const BurnLevels& levels) { BurnPixelsScalar(frame, old, in, heights, 0, pixels, levels); }
+void BurnPixelsAllScalar(uint8_t* frame, const uint8_t* old, const uint8_t* in,
+                         const int16_t* heights, size_t pixels, const BurnLevels& levels) {
+  BurnPixelsScalar(frame, old, in, heights, 0, pixels, levels);
+}
 
 const BurnKernels kScalarKernels{BurnPixelsAllScalar};
 #if defined(__x86_64__) || defined(__i386__)

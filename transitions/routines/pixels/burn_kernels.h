@@ -22,7 +22,8 @@ void BurnPixelsAvx2(uint8_t* frame, const uint8_t* old, const uint8_t* in, const
 
 // Every entry covers the whole frame.
 struct BurnKernels {
-  void (*burnPixels)(uint8_t* frame, const uint8_t* old, const uint8_t* in, const int16_t* heights, size_t pixels, const BurnLevels& levels);
+  void (*burnPixels)(uint8_t* frame, const uint8_t* old, const uint8_t* in, const int16_t* heights,
+                     size_t pixels, const BurnLevels& levels);
 };
 
 // The table of the SIMD level in use.

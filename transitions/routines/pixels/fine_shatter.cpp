@@ -41,7 +41,9 @@ void Begin(const EffectCallBlock* block) {
   Release();
   // Below 4 columns a piece pushed to u = 2 would land left of the stage. Landings are 32-bit
   // offsets.
-  if (!TakeStageView(block, &kept.stage, 2) || kept.stage.width < 4 || kept.stage.Bytes() >= UINT32_MAX) return;
+  if (!TakeStageView(block, &kept.stage, 2) || kept.stage.width < 4 ||
+      kept.stage.Bytes() >= UINT32_MAX)
+    return;
   EffectSeed(EffectClockMs());
   kept.offStage.reset(new (std::nothrow) uint8_t[kept.stage.RowBytes() + 6]);
   kept.landings.reset(new (std::nothrow) uint32_t[static_cast<size_t>(kept.stage.width / 2)]);
@@ -71,9 +73,12 @@ void Frame(const EffectCallBlock* block) {
   uint8_t* const offStage = kept.offStage.get() + stride;
   for (int32_t a = 0; a < h / 2; ++a) {
     const size_t first = static_cast<size_t>(a) * pieces;
-    GetShatterLandingKernels().shatterLandings(landings, ShatterRow{kept.fall.XList() + first, kept.fall.YList() + first, pieces, a, g, w, h});
+    GetShatterLandingKernels().shatterLandings(
+        landings,
+        ShatterRow{kept.fall.XList() + first, kept.fall.YList() + first, pieces, a, g, w, h});
     // Piece b's upper row is at column w - 2b - 2 of screen row 2a.
-    const uint8_t* top = kept.stage.oldPixels + static_cast<size_t>(h - 1 - 2 * a) * stride + (stride - 6);
+    const uint8_t* top =
+        kept.stage.oldPixels + static_cast<size_t>(h - 1 - 2 * a) * stride + (stride - 6);
     for (int32_t b = 0; b < pieces; ++b, top -= 6) {
       uint8_t* toTop = landings[b] == kOffStage ? offStage : frame + landings[b];
       std::memcpy(toTop, top, 6);

@@ -49,8 +49,8 @@ struct GatheredPlaces {
 // kSide > 0 fixes the side at compile time, so that an unclipped block is a few fixed-size moves;
 // 0 takes any side.
 template <int32_t kSide>
-void DrawBlocks(const StageView& stage, const uint8_t* source, int32_t side, const GatheredPlaces& places,
-                EffectRandomRun& draws) {
+void DrawBlocks(const StageView& stage, const uint8_t* source, int32_t side,
+                const GatheredPlaces& places, EffectRandomRun& draws) {
   const int32_t s = kSide > 0 ? kSide : side;
   const int32_t w = stage.width;
   const int32_t h = stage.height;

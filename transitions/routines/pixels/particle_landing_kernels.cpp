@@ -14,7 +14,9 @@ void ParticleLandingsScalar(uint32_t* landings, const ParticleRow& row, int32_t 
 
 namespace {
 
-void ParticleLandingsAllScalar(uint32_t* landings, const ParticleRow& row) { ParticleLandingsScalar(landings, row, 0); }
+void ParticleLandingsAllScalar(uint32_t* landings, const ParticleRow& row) {
+  ParticleLandingsScalar(landings, row, 0);
+}
 
 const ParticleLandingKernels kScalarKernels{ParticleLandingsAllScalar};
 #if defined(__x86_64__) || defined(__i386__)

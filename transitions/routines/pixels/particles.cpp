@@ -61,7 +61,8 @@ void Begin(const EffectCallBlock* block) {
   std::unique_ptr<uint8_t[]> thresholds(new (std::nothrow) uint8_t[count]);
   std::unique_ptr<int32_t[]> dx(new (std::nothrow) int32_t[count]);
   std::unique_ptr<int32_t[]> dy(new (std::nothrow) int32_t[count]);
-  std::unique_ptr<uint32_t[]> landings(new (std::nothrow) uint32_t[static_cast<size_t>(kept.blockColumns)]);
+  std::unique_ptr<uint32_t[]> landings(new (std::nothrow)
+                                           uint32_t[static_cast<size_t>(kept.blockColumns)]);
   if (!thresholds || !dx || !dy || !landings) return;
   for (size_t k = 0; k < count; ++k) thresholds[k] = static_cast<uint8_t>(EffectRand() % 255 + 1);
   size_t k = 0;
@@ -105,7 +106,9 @@ void Frame(const EffectCallBlock* block) {
   const uint8_t* threshold = kept.thresholds.get();
   for (int32_t a = 0; a < kept.blockRows; ++a, threshold += kept.blockColumns) {
     const size_t first = static_cast<size_t>(a) * kept.blockColumns;
-    GetParticleLandingKernels().particleLandings(landings, ParticleRow{kept.dx.get() + first, kept.dy.get() + first, kept.blockColumns, a, o, kept.stage.width});
+    GetParticleLandingKernels().particleLandings(
+        landings, ParticleRow{kept.dx.get() + first, kept.dy.get() + first, kept.blockColumns, a, o,
+                              kept.stage.width});
     size_t from = static_cast<size_t>(2 * a) * stride;
     for (int32_t b = 0; b < kept.blockColumns; ++b, from += 6) {
       // An index, not a branch: which picture is as good as random.

@@ -19,7 +19,8 @@ struct RandomBlocksState {
   int32_t side = 1;
   int32_t columns = 0;  // blocks per block row
   int32_t rows = 0;     // block rows
-  std::unique_ptr<uint8_t[]> thresholds;  // percent at which each block turns, row by row from the bottom left
+  // The percent at which each block turns, row by row from the bottom left.
+  std::unique_ptr<uint8_t[]> thresholds;
 };
 
 RandomBlocksState& State() { return RoutineState<RandomBlocksState>(); }
@@ -46,7 +47,8 @@ void Frame(const EffectCallBlock* block) {
   }
   const int32_t p = StageView::PercentOf(block->frame, block->frames);
   if (p == 0 || p >= 100) {
-    std::memcpy(kept.stage.framePixels, p == 0 ? kept.stage.oldPixels : kept.stage.newPixels, kept.stage.Bytes());
+    std::memcpy(kept.stage.framePixels, p == 0 ? kept.stage.oldPixels : kept.stage.newPixels,
+                kept.stage.Bytes());
     return;
   }
   const size_t stride = kept.stage.RowBytes();
@@ -60,7 +62,8 @@ void Frame(const EffectCallBlock* block) {
       const bool showsOld = p < threshold[b];
       int32_t end = b + 1;
       while (end < kept.columns && (p < threshold[end]) == showsOld) ++end;
-      const uint8_t* from = (showsOld ? kept.stage.oldPixels : kept.stage.newPixels) + rowStart + b * blockBytes;
+      const uint8_t* from =
+          (showsOld ? kept.stage.oldPixels : kept.stage.newPixels) + rowStart + b * blockBytes;
       uint8_t* to = kept.stage.framePixels + rowStart + b * blockBytes;
       const size_t span = static_cast<size_t>(end - b) * blockBytes;
       for (int32_t r = 0; r < kept.side; ++r) std::memcpy(to + r * stride, from + r * stride, span);

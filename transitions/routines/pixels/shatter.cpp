@@ -30,7 +30,8 @@ void Begin(const EffectCallBlock* block) {
   if (!TakeStageView(block, &kept.stage, 2)) return;
   kept.side = BlockSideDividing(block->parameter, kept.stage.width, kept.stage.height);
   EffectSeed(EffectClockMs());
-  kept.fall.Build(kept.stage.Pixels() / static_cast<size_t>(kept.side), kept.stage.width, kept.stage.height);
+  kept.fall.Build(kept.stage.Pixels() / static_cast<size_t>(kept.side), kept.stage.width,
+                  kept.stage.height);
 }
 
 void Frame(const EffectCallBlock* block) {
@@ -62,7 +63,8 @@ void Frame(const EffectCallBlock* block) {
       u = std::min(u + s / 2, w);
       const int32_t columns = std::min(u, s);
       // Screen rows a*s .. a*s+s-1 are buffer rows h-a*s-s .. h-a*s-1.
-      CopyPixelRect(kept.stage, kept.stage.oldPixels, w - (b + 1) * s, h - a * s - s, columns, s, w - u, h - r - s);
+      CopyPixelRect(kept.stage, kept.stage.oldPixels, w - (b + 1) * s, h - a * s - s, columns, s,
+                    w - u, h - r - s);
     }
   }
 }

@@ -23,7 +23,9 @@ void ShatterLandingsScalar(uint32_t* landings, const ShatterRow& row, int32_t fi
 
 namespace {
 
-void ShatterLandingsAllScalar(uint32_t* landings, const ShatterRow& row) { ShatterLandingsScalar(landings, row, 0); }
+void ShatterLandingsAllScalar(uint32_t* landings, const ShatterRow& row) {
+  ShatterLandingsScalar(landings, row, 0);
+}
 
 const ShatterLandingKernels kScalarKernels{ShatterLandingsAllScalar};
 #if defined(__x86_64__) || defined(__i386__)

@@ -51,7 +51,8 @@ void FadeStep(int32_t e) {
     std::memcpy(kept.stage.framePixels, kept.grey.get(), kept.stage.Bytes());
     return;
   }
-  GetWhiteoutKernels().fadeToNegative(kept.stage.framePixels, kept.stage.oldPixels, kept.grey.get(), kept.stage.Bytes(), static_cast<int16_t>(e * 32));
+  GetWhiteoutKernels().fadeToNegative(kept.stage.framePixels, kept.stage.oldPixels, kept.grey.get(),
+                                      kept.stage.Bytes(), static_cast<int16_t>(e * 32));
 }
 
 // The level table of this third, t = 4v - e, giving v where t <= v, t where v < t < 255 and 255
@@ -59,7 +60,8 @@ void FadeStep(int32_t e) {
 // e lies in -255..765, so t fits 16 bits.
 void BurnOutStep(int32_t e) {
   WhiteoutState& kept = State();
-  GetWhiteoutKernels().burnOutNegative(kept.stage.framePixels, kept.grey.get(), kept.stage.Bytes(), static_cast<int16_t>(e));
+  GetWhiteoutKernels().burnOutNegative(kept.stage.framePixels, kept.grey.get(), kept.stage.Bytes(),
+                                       static_cast<int16_t>(e));
 }
 
 // ((1024 - e) * 255 + e * new) >> 10 = 255 + floor(e * (new - 255) / 1024), as above.
@@ -69,7 +71,8 @@ void WhiteStep(int32_t e) {
     std::memcpy(kept.stage.framePixels, kept.stage.newPixels, kept.stage.Bytes());
     return;
   }
-  GetWhiteoutKernels().comeOutOfWhite(kept.stage.framePixels, kept.stage.newPixels, kept.stage.Bytes(), static_cast<int16_t>(e * 32));
+  GetWhiteoutKernels().comeOutOfWhite(kept.stage.framePixels, kept.stage.newPixels,
+                                      kept.stage.Bytes(), static_cast<int16_t>(e * 32));
 }
 
 void Frame(const EffectCallBlock* block) {

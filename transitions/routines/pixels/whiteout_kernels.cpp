@@ -15,22 +15,27 @@ int16_t HighProduct(int16_t scale, int16_t d) { return static_cast<int16_t>((sca
 
 }  // namespace
 
-void FadeToNegativeScalar(uint8_t* out, const uint8_t* old, const uint8_t* grey, size_t first, size_t bytes,
-                          int16_t scale) {
+void FadeToNegativeScalar(uint8_t* out, const uint8_t* old, const uint8_t* grey, size_t first,
+                          size_t bytes, int16_t scale) {
   for (size_t j = first; j < bytes; ++j)
-    out[j] = static_cast<uint8_t>(old[j] + HighProduct(scale, static_cast<int16_t>(2 * (grey[j] - old[j]))));
+    out[j] = static_cast<uint8_t>(old[j] +
+                                  HighProduct(scale, static_cast<int16_t>(2 * (grey[j] - old[j]))));
 }
 
-void BurnOutNegativeScalar(uint8_t* out, const uint8_t* grey, size_t first, size_t bytes, int16_t e) {
+void BurnOutNegativeScalar(uint8_t* out, const uint8_t* grey, size_t first, size_t bytes,
+                           int16_t e) {
   for (size_t j = first; j < bytes; ++j) {
     const int16_t v = grey[j];
-    out[j] = static_cast<uint8_t>(std::min<int16_t>(255, std::max<int16_t>(v, static_cast<int16_t>(4 * v - e))));
+    out[j] = static_cast<uint8_t>(
+        std::min<int16_t>(255, std::max<int16_t>(v, static_cast<int16_t>(4 * v - e))));
   }
 }
 
-void ComeOutOfWhiteScalar(uint8_t* out, const uint8_t* in, size_t first, size_t bytes, int16_t scale) {
+void ComeOutOfWhiteScalar(uint8_t* out, const uint8_t* in, size_t first, size_t bytes,
+                          int16_t scale) {
   for (size_t j = first; j < bytes; ++j)
-    out[j] = static_cast<uint8_t>(255 + HighProduct(scale, static_cast<int16_t>(2 * (in[j] - 255))));
+    out[j] =
+        static_cast<uint8_t>(255 + HighProduct(scale, static_cast<int16_t>(2 * (in[j] - 255))));
 }
 
 #if defined(__SSE2__)
@@ -48,7 +53,8 @@ __m128i Approach(__m128i base, __m128i target, __m128i scale) {
 
 }  // namespace
 
-void FadeToNegativeSse2(uint8_t* out, const uint8_t* old, const uint8_t* grey, size_t bytes, int16_t scale) {
+void FadeToNegativeSse2(uint8_t* out, const uint8_t* old, const uint8_t* grey, size_t bytes,
+                        int16_t scale) {
   const __m128i zero = _mm_setzero_si128();
   const __m128i s = _mm_set1_epi16(scale);
   size_t j = 0;
@@ -66,11 +72,14 @@ void BurnOutNegativeSse2(uint8_t* out, const uint8_t* grey, size_t bytes, int16_
   const __m128i zero = _mm_setzero_si128();
   const __m128i shift = _mm_set1_epi16(e);
   // max(v, 4v - e) is at least 0; the saturating pack takes the min with 255.
-  auto level = [&](__m128i v) { return _mm_max_epi16(v, _mm_sub_epi16(_mm_slli_epi16(v, 2), shift)); };
+  auto level = [&](__m128i v) {
+    return _mm_max_epi16(v, _mm_sub_epi16(_mm_slli_epi16(v, 2), shift));
+  };
   size_t j = 0;
   for (; j + 16 <= bytes; j += 16) {
     const __m128i g = Load(grey + j);
-    Store(out + j, _mm_packus_epi16(level(_mm_unpacklo_epi8(g, zero)), level(_mm_unpackhi_epi8(g, zero))));
+    Store(out + j,
+          _mm_packus_epi16(level(_mm_unpacklo_epi8(g, zero)), level(_mm_unpackhi_epi8(g, zero))));
   }
   BurnOutNegativeScalar(out, grey, j, bytes, e);
 }

@@ -8,14 +8,17 @@
 #include <cstdint>
 
 // old + ((scale * 2 (grey - old)) >> 16) with scale = 32e, e below 1024: the fade to the negative.
-void FadeToNegativeScalar(uint8_t* out, const uint8_t* old, const uint8_t* grey, size_t first, size_t bytes,
-                          int16_t scale);
+void FadeToNegativeScalar(uint8_t* out, const uint8_t* old, const uint8_t* grey, size_t first,
+                          size_t bytes, int16_t scale);
 // min(255, max(v, 4v - e)) of the negative v: burning out to white.
-void BurnOutNegativeScalar(uint8_t* out, const uint8_t* grey, size_t first, size_t bytes, int16_t e);
+void BurnOutNegativeScalar(uint8_t* out, const uint8_t* grey, size_t first, size_t bytes,
+                           int16_t e);
 // 255 + ((scale * 2 (new - 255)) >> 16): coming out of white.
-void ComeOutOfWhiteScalar(uint8_t* out, const uint8_t* in, size_t first, size_t bytes, int16_t scale);
+void ComeOutOfWhiteScalar(uint8_t* out, const uint8_t* in, size_t first, size_t bytes,
+                          int16_t scale);
 
-void FadeToNegativeSse2(uint8_t* out, const uint8_t* old, const uint8_t* grey, size_t bytes, int16_t scale);
+void FadeToNegativeSse2(uint8_t* out, const uint8_t* old, const uint8_t* grey, size_t bytes,
+                        int16_t scale);
 void BurnOutNegativeSse2(uint8_t* out, const uint8_t* grey, size_t bytes, int16_t e);
 void ComeOutOfWhiteSse2(uint8_t* out, const uint8_t* in, size_t bytes, int16_t scale);
 

@@ -26,15 +26,16 @@ void BlendBytesScalar(uint8_t* frame, const uint8_t* oldBytes, const uint8_t* ne
     std::memcpy(frame + k, out, kChunk);
   }
   for (; k < count; ++k) {
-    const int32_t difference = static_cast<int32_t>(newBytes[k]) - static_cast<int32_t>(oldBytes[k]);
+    const int32_t difference =
+        static_cast<int32_t>(newBytes[k]) - static_cast<int32_t>(oldBytes[k]);
     frame[k] = static_cast<uint8_t>(oldBytes[k] + ((difference * a) >> 8));
   }
 }
 
 // Even and odd bytes in separate 16-bit lanes, so that no unpacking is needed: the odd product's
 // high byte is already in place, the even one's is shifted down, and a byte-wise add finishes.
-void BlendBytesSse2(uint8_t* frame, const uint8_t* oldBytes, const uint8_t* newBytes,
-                    size_t count, uint16_t a) {
+void BlendBytesSse2(uint8_t* frame, const uint8_t* oldBytes, const uint8_t* newBytes, size_t count,
+                    uint16_t a) {
   size_t k = 0;
 #if defined(__SSE2__)
   const __m128i lowBytes = _mm_set1_epi16(0x00FF);

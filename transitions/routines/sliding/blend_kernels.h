@@ -13,14 +13,14 @@ namespace sliding {
 
 void BlendBytesScalar(uint8_t* frame, const uint8_t* oldBytes, const uint8_t* newBytes,
                       size_t first, size_t count, uint16_t a);
-void BlendBytesSse2(uint8_t* frame, const uint8_t* oldBytes, const uint8_t* newBytes,
-                    size_t count, uint16_t a);
-void BlendBytesAvx2(uint8_t* frame, const uint8_t* oldBytes, const uint8_t* newBytes,
-                    size_t count, uint16_t a);
+void BlendBytesSse2(uint8_t* frame, const uint8_t* oldBytes, const uint8_t* newBytes, size_t count,
+                    uint16_t a);
+void BlendBytesAvx2(uint8_t* frame, const uint8_t* oldBytes, const uint8_t* newBytes, size_t count,
+                    uint16_t a);
 
 struct BlendKernels {
-  void (*blendBytes)(uint8_t* frame, const uint8_t* oldBytes, const uint8_t* newBytes,
-                     size_t count, uint16_t a);
+  void (*blendBytes)(uint8_t* frame, const uint8_t* oldBytes, const uint8_t* newBytes, size_t count,
+                     uint16_t a);
 };
 
 // The table of the SIMD level in use.

@@ -6,8 +6,8 @@
 
 namespace sliding {
 
-void BlendBytesAvx2(uint8_t* frame, const uint8_t* oldBytes, const uint8_t* newBytes,
-                      size_t count, uint16_t a) {
+void BlendBytesAvx2(uint8_t* frame, const uint8_t* oldBytes, const uint8_t* newBytes, size_t count,
+                    uint16_t a) {
   const __m256i lowBytes = _mm256_set1_epi16(0x00FF);
   const __m256i weight = _mm256_set1_epi16(static_cast<int16_t>(a));
   size_t k = 0;

@@ -7,7 +7,6 @@
 // xs = i / N in single precision, vertical slats by whole percent p = (i * 100) / N.
 namespace {
 
-
 constexpr int kMostSlats = 80;
 
 // Horizontal slats: slat k covers rows (k * h) / K to ((k + 1) * h) / K - 1; a row r of a slat

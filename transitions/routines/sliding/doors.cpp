@@ -17,7 +17,6 @@
 // frame row is written in a few contiguous pieces.
 namespace {
 
-
 constexpr int kTileColumns = 64;
 
 struct Doors {

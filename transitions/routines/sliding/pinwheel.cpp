@@ -152,9 +152,7 @@ int32_t PinwheelTransition(uint32_t phase, EffectCallBlock* block) {
     case EFFECT_BEGIN:
       BeginPinwheel(block);
       return 0;
-    case EFFECT_END:
-      kept = PinwheelState{};
-      return 0;
+    case EFFECT_END: kept = PinwheelState{}; return 0;
     case EFFECT_FRAME: {
       if (!block) return 0;
       if (!kept.starts || !FrameCountUsable(block)) {

@@ -6,12 +6,12 @@
 // lies just outside the stage (early frames of a long transition), the edge row or column repeats.
 namespace {
 
-
 void FromBottom(const StageView& stage, int e) {
   const int h = stage.height;
   std::memcpy(stage.framePixels, stage.newPixels, stage.RowBytes() * static_cast<size_t>(e));
   if (e >= h) return;
-  for (int row = e; row < h; ++row) std::memcpy(stage.FrameRow(row), stage.NewRow(e), stage.RowBytes());
+  for (int row = e; row < h; ++row)
+    std::memcpy(stage.FrameRow(row), stage.NewRow(e), stage.RowBytes());
 }
 
 void FromTop(const StageView& stage, int e) {
