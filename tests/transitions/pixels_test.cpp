@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/generator_model.h"
 #include "tests/transitions/simd_levels.h"
 #include "tests/transitions/transition_harness.h"
 #include "effects/effect_random.h"
@@ -20,19 +21,6 @@
 #include "transitions/transition_routines.h"
 
 namespace {
-
-// The shared generator's rule on a state of its own, to foretell what a routine draws.
-class ForetoldDraws {
- public:
-  explicit ForetoldDraws(uint32_t seed) : m_state(seed) {}
-  int Next() {
-    m_state = m_state * 214013u + 2531011u;
-    return static_cast<int>((m_state >> 16) & 32767u);
-  }
-
- private:
-  uint32_t m_state;
-};
 
 // A picture in buffer coordinates (row 0 at the bottom).
 struct Picture {
@@ -102,6 +90,8 @@ struct RoutineCase {
   bool keepsState;
   bool lastFrameIsNew;
 };
+// Test listings and failures name the routine, not its bytes.
+void PrintTo(const RoutineCase& c, std::ostream* out) { *out << c.name; }
 
 const RoutineCase kRoutines[] = {
     {"Whiteout", WhiteoutTransition, 0, true, true},
@@ -308,7 +298,7 @@ struct Cloud {
 
 // The burn's height field, grown from the seed it took at Begin.
 Cloud CloudFor(uint32_t seed, int width, int height) {
-  ForetoldDraws draws(seed);
+  GeneratorModel draws(seed);
   int side = 1;
   while (side < std::max(width, height)) side *= 2;
   std::vector<int32_t> grid(static_cast<size_t>(side) * side, 0);
@@ -381,7 +371,7 @@ TEST(Burn, FrontFollowsTheCloudOfItsSeed) {
 // Heights on both sides of every level, through a whole transition, with a tail of every length.
 TEST(Burn, EveryLevelsPixelsAreTheScalarOnes) {
   const size_t most = 16 * 40 + 15;
-  ForetoldDraws draws(3);
+  GeneratorModel draws(3);
   std::vector<uint8_t> old(3 * most), incoming(3 * most);
   for (uint8_t& byte : old) byte = static_cast<uint8_t>(draws.Next());
   for (uint8_t& byte : incoming) byte = static_cast<uint8_t>(draws.Next());
@@ -444,7 +434,7 @@ TEST(RandomBlocks, BlocksTurnAtTheirThresholds) {
     stage.PaintDistinct();
     // The routine draws without seeding: seeding before Begin makes its order known.
     EffectSeed(2024);
-    ForetoldDraws draws(2024);
+    GeneratorModel draws(2024);
     const int columns = c.width / c.side;
     std::vector<int> thresholds(static_cast<size_t>(columns) * (c.height / c.side));
     for (int& t : thresholds) t = draws.Next() % 100;
@@ -484,7 +474,7 @@ struct FallTargets {
 };
 
 FallTargets FallTargetsFor(uint32_t seed, size_t count, int width, int height) {
-  ForetoldDraws draws(seed);
+  GeneratorModel draws(seed);
   FallTargets targets;
   for (size_t k = 0; k < count; ++k) {
     targets.x.push_back(draws.Next() % (2 * width));
@@ -580,7 +570,7 @@ TEST(FineShatter, EveryLevelsLandingsAreTheScalarOnes) {
     };
     for (Size size : {Size{4, 2}, Size{38, 24}, Size{44, 25}, Size{800, 600}}) {
       const int w = size.width, h = size.height, pieces = w / 2;
-      ForetoldDraws draws(static_cast<uint32_t>(w * h));
+      GeneratorModel draws(static_cast<uint32_t>(w * h));
       std::vector<int32_t> x(pieces), y(pieces);
       for (int b = 0; b < pieces; ++b) {
         x[b] = b % 7 == 0 ? draws.Next() * 9 - 100000 : draws.Next() % (2 * w);
@@ -624,7 +614,7 @@ TEST(Particles, ParticlesFlyByTheirOffsetsAndTurnAtTheirThresholds) {
     stage.PaintDistinct();
     const uint32_t seed = BeginWithKnownSeed(stage, ParticlesTransition, 0);
     const int w = stage.Width(), h = stage.Height();
-    ForetoldDraws draws(seed);
+    GeneratorModel draws(seed);
     const int count = (w / 2) * (h / 2);
     std::vector<int> thresholds, dx, dy;
     for (int k = 0; k < count; ++k) thresholds.push_back(draws.Next() % 255 + 1);
@@ -675,7 +665,7 @@ TEST(Particles, EveryLevelsLandingsAreTheScalarOnes) {
   ForEachSimdLevel([](platform::SimdLevel level) {
     for (int w : {2, 38, 46, 800}) {
       const int h = 600, particles = w / 2;
-      ForetoldDraws draws(static_cast<uint32_t>(w));
+      GeneratorModel draws(static_cast<uint32_t>(w));
       std::vector<int32_t> dx(particles), dy(particles);
       for (int b = 0; b < particles; ++b) {
         dx[b] = draws.Next() % w - w / 2;
@@ -702,7 +692,7 @@ TEST(Particles, EveryLevelsLandingsAreTheScalarOnes) {
 TEST(EffectRandomRun, DrawsTheSharedSequenceAndHandsTheStateBack) {
   for (uint32_t seed : {0u, 5u, 91u, 0x80000000u, 0xcafef00du}) {
     EffectSeed(seed);
-    ForetoldDraws truth(seed);
+    GeneratorModel truth(seed);
     {
       EffectRandomRun draws;
       ASSERT_EQ(draws.Next(), truth.Next());
@@ -721,7 +711,7 @@ TEST(EffectRandomRun, DrawsTheSharedSequenceAndHandsTheStateBack) {
 // Implode and implode-explode: fresh jitter every frame, from the generator as it stands.
 
 // Draws every block of the source picture gathered by numerator / denominator, clipped to the stage.
-void GatherBlocks(TransitionHarness& stage, Picture& expected, ForetoldDraws& draws, bool fromOld,
+void GatherBlocks(TransitionHarness& stage, Picture& expected, GeneratorModel& draws, bool fromOld,
                   int s, int numerator, int denominator) {
   const int w = stage.Width(), h = stage.Height();
   const int nb = w / s, nr = h / s;
@@ -761,7 +751,7 @@ TEST(Implode, OldBlocksGatherOverTheNewPicture) {
     TransitionHarness stage(c.width, c.height);
     stage.PaintDistinct();
     EffectSeed(77);
-    ForetoldDraws draws(77);
+    GeneratorModel draws(77);
     Picture expected = NewOf(stage);
     const int p = Percent(c.frame, 100);
     GatherBlocks(stage, expected, draws, true, c.side, 100 - p, 100);
@@ -784,7 +774,7 @@ TEST(ImplodeExplode, OldBlocksGatherWhileNewBlocksSpreadOnBlack) {
     TransitionHarness stage(c.width, c.height);
     stage.PaintDistinct();
     EffectSeed(91);
-    ForetoldDraws draws(91);
+    GeneratorModel draws(91);
     Picture expected(c.width, c.height, kBlack);
     const int p = Percent(c.frame, 100);
     if (p <= 90) GatherBlocks(stage, expected, draws, true, c.side, 90 - p, 90);
