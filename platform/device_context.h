@@ -4,6 +4,8 @@
 // surface. Coordinates given to a device context count rows from the top, as on the screen; the
 // surfaces themselves are stored bottom-up.
 
+#include "platform/frame_presenter.h"
+
 namespace platform {
 
 class Surface;
@@ -16,6 +18,10 @@ class DeviceContext {
   DeviceContext() = default;
   // A device context on a surface it does not own (the window's backing surface).
   explicit DeviceContext(Surface* surface) : m_pSurface(surface) {}
+  // The window's device context: what is drawn on the surface reaches the display through the
+  // presenter.
+  DeviceContext(Surface* surface, FramePresenter* presenter)
+      : m_pSurface(surface), m_pPresenter(presenter) {}
 
   // Selects a surface (or none) and returns the one selected before.
   Surface* SelectObject(Surface* surface) {
@@ -34,8 +40,19 @@ class DeviceContext {
   }
   StretchMode GetStretchBltMode() const { return m_stretchMode; }
 
+  // An animation frame has been drawn: on a window, it goes to the display at the frame pace; on a
+  // memory device context, nothing happens.
+  void PresentFrame() {
+    if (m_pPresenter) m_pPresenter->PresentFrame();
+  }
+  // A paint has been drawn: on a window, it goes to the display at once.
+  void PresentNow() {
+    if (m_pPresenter) m_pPresenter->PresentNow();
+  }
+
  private:
   Surface* m_pSurface = nullptr;
+  FramePresenter* m_pPresenter = nullptr;
   StretchMode m_stretchMode = StretchMode::kBlackOnWhite;
 };
 

@@ -157,6 +157,7 @@ void StageCanvas::TransitionFrame(int t, platform::DeviceContext& dc, int i, int
     m_Catalogue.CallTransition(t, EFFECT_FRAME, &block);
   }
   Present(dc, StageX(), StageY(), PresentSource::kFrameBuffer);
+  dc.PresentFrame();
 }
 
 int StageCanvas::EndTransition(int t) {
