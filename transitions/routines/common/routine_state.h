@@ -23,9 +23,10 @@ class RoutineStateSlot {
 void ResetTransitionRoutines();
 
 // The one State object of the calling routine: value-initialised, reset by assignment from a
-// fresh State.
+// fresh State. Kept out of line so that the first-use set-up does not weigh on the inlining
+// inside the routines' frame code.
 template <class State>
-State& RoutineState() {
+[[gnu::noinline]] State& RoutineState() {
   struct Slot final : RoutineStateSlot {
     State state{};
     void Reset() override { state = State{}; }

@@ -48,11 +48,21 @@ struct StageView {
 };
 
 // False when the block has no buffers or the stage is smaller than minimum x minimum.
+inline bool HasStage(const EffectCallBlock* block, int32_t minimum = 1) {
+  return block && block->oldPixels && block->newPixels && block->framePixels &&
+         block->width >= minimum && block->height >= minimum;
+}
+
+// The view of a block that HasStage accepts.
+inline StageView ViewOf(const EffectCallBlock& block) {
+  return StageView{block.oldPixels, block.newPixels, block.framePixels, block.width,
+                   block.height, block.frame, block.frames};
+}
+
+// Both at once, for a routine that keeps the view.
 inline bool TakeStageView(const EffectCallBlock* block, StageView* view, int32_t minimum = 1) {
-  if (!block || !block->oldPixels || !block->newPixels || !block->framePixels) return false;
-  if (block->width < minimum || block->height < minimum) return false;
-  *view = StageView{block->oldPixels, block->newPixels, block->framePixels, block->width,
-                    block->height, block->frame, block->frames};
+  if (!HasStage(block, minimum)) return false;
+  *view = ViewOf(*block);
   return true;
 }
 

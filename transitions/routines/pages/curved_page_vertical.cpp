@@ -95,8 +95,8 @@ void Frame(const EffectCallBlock& block) {
 
 int32_t CurvedPageVerticalTransition(uint32_t phase, EffectCallBlock* block) {
   if (phase != EFFECT_FRAME) return 0;
-  StageView stage;
-  if (!TakeStageView(block, &stage)) return 0;
+  if (!HasStage(block)) return 0;
+  const StageView stage = ViewOf(*block);
   if (block->frames <= 0) {
     stage.ShowNew();
     return 0;

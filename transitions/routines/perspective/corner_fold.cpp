@@ -62,8 +62,8 @@ void DrawScreenRow(const EffectCallBlock& block, int64_t n, int32_t screenRow) {
 }  // namespace
 
 int32_t CornerFoldTransition(uint32_t phase, EffectCallBlock* block) {
-  StageView stage;
-  if (phase != EFFECT_FRAME || !TakeStageView(block, &stage)) return 0;
+  if (phase != EFFECT_FRAME || !HasStage(block)) return 0;
+  const StageView stage = ViewOf(*block);
   if (block->frames <= 0) {
     stage.ShowNew();
     return 0;

@@ -77,8 +77,8 @@ void DrawInFront(const EffectCallBlock& block, int64_t u, int64_t z, int64_t hc)
 }  // namespace
 
 int32_t PendulumTransition(uint32_t phase, EffectCallBlock* block) {
-  StageView stage;
-  if (phase != EFFECT_FRAME || !TakeStageView(block, &stage)) return 0;
+  if (phase != EFFECT_FRAME || !HasStage(block)) return 0;
+  const StageView stage = ViewOf(*block);
   if (block->frames <= 0) {
     stage.ShowNew();
     return 0;

@@ -27,8 +27,8 @@ void DrawTongue(uint8_t* frameRow, const uint8_t* oldRow, int32_t w, int64_t sta
 }  // namespace
 
 int32_t ScallopRiseTransition(uint32_t phase, EffectCallBlock* block) {
-  StageView stage;
-  if (phase != EFFECT_FRAME || !TakeStageView(block, &stage)) return 0;
+  if (phase != EFFECT_FRAME || !HasStage(block)) return 0;
+  const StageView stage = ViewOf(*block);
   if (block->frames <= 0) {
     stage.ShowNew();
     return 0;

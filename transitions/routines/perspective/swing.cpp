@@ -112,8 +112,8 @@ int32_t SwingTransition(uint32_t phase, EffectCallBlock* block) {
     kept.flap.Release();
     return 0;
   }
-  StageView stage;
-  if (phase != EFFECT_FRAME || !TakeStageView(block, &stage)) return 0;
+  if (phase != EFFECT_FRAME || !HasStage(block)) return 0;
+  const StageView stage = ViewOf(*block);
 
   const bool prepared = kept.flap.Fits(block->width, block->height);
   const bool known = block->direction == 1 || block->direction == 4 || block->direction == 16 ||

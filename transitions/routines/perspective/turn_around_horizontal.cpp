@@ -8,8 +8,8 @@
 // The picture turns about its horizontal centre line. The card's lines are stage rows, each
 // resampled along its length as it is drawn, so the routine keeps no state.
 int32_t TurnAroundHorizontalTransition(uint32_t phase, EffectCallBlock* block) {
-  StageView stage;
-  if (phase != EFFECT_FRAME || !TakeStageView(block, &stage)) return 0;
+  if (phase != EFFECT_FRAME || !HasStage(block)) return 0;
+  const StageView stage = ViewOf(*block);
   if (block->frames <= 0 || block->frame >= block->frames) {
     stage.ShowNew();
     return 0;

@@ -32,8 +32,8 @@ int32_t TurnAroundVerticalTransition(uint32_t phase, EffectCallBlock* block) {
     kept.columns.Release();
     return 0;
   }
-  StageView stage;
-  if (phase != EFFECT_FRAME || !TakeStageView(block, &stage)) return 0;
+  if (phase != EFFECT_FRAME || !HasStage(block)) return 0;
+  const StageView stage = ViewOf(*block);
 
   const bool prepared = kept.columns.Fits(block->width, block->height);
   if (!prepared || block->frames <= 0 || block->frame >= block->frames) {

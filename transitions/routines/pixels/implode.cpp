@@ -10,8 +10,8 @@
 
 int32_t ImplodeTransition(uint32_t phase, EffectCallBlock* block) {
   if (phase != EFFECT_FRAME && phase != EFFECT_BEGIN) return 0;
-  StageView stage;
-  if (!TakeStageView(block, &stage)) return 0;
+  if (!HasStage(block)) return 0;
+  const StageView stage = ViewOf(*block);
   if (phase == EFFECT_BEGIN) {
     ReserveGatheredBlocks(stage, BlockSideDividing(block->parameter, stage.width, stage.height));
     return 0;

@@ -52,8 +52,8 @@ void VerticalSlats(const StageView& stage, int slats, int e, bool fromLeft) {
 
 int32_t BlindsTransition(uint32_t phase, EffectCallBlock* block) {
   using namespace sliding;
-  StageView stage;
-  if (phase != EFFECT_FRAME || !TakeStageView(block, &stage)) return 0;
+  if (phase != EFFECT_FRAME || !HasStage(block)) return 0;
+  const StageView stage = ViewOf(*block);
   if (!FrameCountUsable(block)) {
     stage.ShowNew();
     return 0;

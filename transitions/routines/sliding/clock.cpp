@@ -102,8 +102,8 @@ void Sweep(const StageView& stage, int quadrant, double t) {
 
 int32_t ClockTransition(uint32_t phase, EffectCallBlock* block) {
   using namespace sliding;
-  StageView stage;
-  if (phase != EFFECT_FRAME || !TakeStageView(block, &stage)) return 0;
+  if (phase != EFFECT_FRAME || !HasStage(block)) return 0;
+  const StageView stage = ViewOf(*block);
   if (!FrameCountUsable(block)) {
     stage.ShowNew();
     return 0;

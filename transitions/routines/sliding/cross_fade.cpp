@@ -5,8 +5,8 @@
 // Every byte moves from old to new by a = (i * 256) / N 256ths: o + (((n - o) * a) >> 8).
 int32_t CrossFadeTransition(uint32_t phase, EffectCallBlock* block) {
   using namespace sliding;
-  StageView stage;
-  if (phase != EFFECT_FRAME || !TakeStageView(block, &stage)) return 0;
+  if (phase != EFFECT_FRAME || !HasStage(block)) return 0;
+  const StageView stage = ViewOf(*block);
   if (!FrameCountUsable(block)) {
     stage.ShowNew();
     return 0;

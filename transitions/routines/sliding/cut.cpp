@@ -4,8 +4,8 @@
 // The old picture until half time (integer half of N), then the new one.
 int32_t CutTransition(uint32_t phase, EffectCallBlock* block) {
   using namespace sliding;
-  StageView stage;
-  if (phase != EFFECT_FRAME || !TakeStageView(block, &stage)) return 0;
+  if (phase != EFFECT_FRAME || !HasStage(block)) return 0;
+  const StageView stage = ViewOf(*block);
   if (block->frame < block->frames / 2) {
     stage.ShowOld();
   } else {

@@ -284,8 +284,8 @@ void DrawDoor(const StageView& stage, const Doors& doors, int begin, int end) {
 
 int32_t DoorsTransition(uint32_t phase, EffectCallBlock* block) {
   using namespace sliding;
-  StageView stage;
-  if (phase != EFFECT_FRAME || !TakeStageView(block, &stage)) return 0;
+  if (phase != EFFECT_FRAME || !HasStage(block)) return 0;
+  const StageView stage = ViewOf(*block);
   if (!FrameCountUsable(block)) {
     stage.ShowNew();
     return 0;

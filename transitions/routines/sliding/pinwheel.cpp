@@ -157,8 +157,7 @@ int32_t PinwheelTransition(uint32_t phase, EffectCallBlock* block) {
       if (!block) return 0;
       if (!kept.starts || !FrameCountUsable(block)) {
         // No working state: show the coming picture rather than nothing.
-        StageView stage;
-        if (TakeStageView(block, &stage)) stage.ShowNew();
+        ShowComingPicture(block);
         return 0;
       }
       const int64_t p = MulDiv(block->frame, 100, block->frames);

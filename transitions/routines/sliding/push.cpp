@@ -6,8 +6,8 @@
 // (bands), j = trunc(x * h), g = trunc(x * w).
 int32_t PushTransition(uint32_t phase, EffectCallBlock* block) {
   using namespace sliding;
-  StageView stage;
-  if (phase != EFFECT_FRAME || !TakeStageView(block, &stage)) return 0;
+  if (phase != EFFECT_FRAME || !HasStage(block)) return 0;
+  const StageView stage = ViewOf(*block);
   const StripLayout layout = LayoutOf(block->direction);
   if (!FrameCountUsable(block) || !layout.valid) {
     stage.ShowNew();

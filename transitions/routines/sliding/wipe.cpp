@@ -6,8 +6,8 @@
 // columns of every band, show the new picture in place.
 int32_t WipeTransition(uint32_t phase, EffectCallBlock* block) {
   using namespace sliding;
-  StageView stage;
-  if (phase != EFFECT_FRAME || !TakeStageView(block, &stage)) return 0;
+  if (phase != EFFECT_FRAME || !HasStage(block)) return 0;
+  const StageView stage = ViewOf(*block);
   const StripLayout layout = LayoutOf(block->direction);
   if (!FrameCountUsable(block) || !layout.valid) {
     stage.ShowNew();
