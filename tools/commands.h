@@ -6,9 +6,13 @@ int RunPackCommand(int argc, char** argv);
 int RunInfoCommand(int argc, char** argv);
 int RunDecodeCommand(int argc, char** argv);
 int RunPreviewCommand(int argc, char** argv);
+int RunExportCommand(int argc, char** argv);
 
 inline constexpr const char* kPackUsage =
     "usage: brontavel pack MANIFEST.json -o OUTPUT [--player PATH]\n"
+    "       brontavel pack --pictures DIR [--sound FILE] [--duration S] [--transition NAME|random]\n"
+    "         [--steps N] [--manual] [--no-loop] [--player PATH] [--force] -o OUTPUT\n"
+    "       brontavel pack --pictures DIR [...] --print-manifest\n"
     "       brontavel pack --list-effects\n";
 inline constexpr const char* kInfoUsage = "usage: brontavel info FILE [--json]\n";
 inline constexpr const char* kDecodeUsage =
@@ -19,3 +23,6 @@ inline constexpr const char* kPreviewUsage =
     "       brontavel preview caption EFFECT PICTURE.jpg -o DIR --text TEXT [--font FACE]\n"
     "         [--height H] [--weight W] [--italic] [--color #RRGGBB] [--x X] [--y Y]\n"
     "         [--align left|center|right] [--spacing PERCENT] [--shadow]\n";
+inline constexpr const char* kExportUsage =
+    "usage: brontavel export FILM -o OUTPUT.webm|OUTPUT.mp4 [--fps F] [--size WxH]\n"
+    "         [--quality Q] [--threads N] [--force]\n";

@@ -20,6 +20,7 @@ const Command kCommands[] = {
     {"decode", RunDecodeCommand, kDecodeUsage,
      "decode a picture as the player does, into a bitmap file"},
     {"preview", RunPreviewCommand, kPreviewUsage, "write frames of transitions and captions as PNG files"},
+    {"export", RunExportCommand, kExportUsage, "render a film as a WebM or MP4 video file"},
 };
 
 void PrintUsage(FILE* out) {

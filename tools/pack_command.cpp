@@ -20,6 +20,7 @@
 #include "transitions/transition_table.h"
 #include "tools/manifest.h"
 #include "tools/pack_plan.h"
+#include "tools/picture_folder.h"
 
 namespace {
 
@@ -101,8 +102,10 @@ std::string DefaultPlayer() {
 }  // namespace
 
 int RunPackCommand(int argc, char** argv) {
-  std::string manifestPath, output, player;
-  bool listEffects = false;
+  std::string manifestPath, output, player, picturesDir;
+  bool listEffects = false, printManifest = false, force = false;
+  PictureFolderOptions folder;
+  bool folderOption = false;
   for (int a = 0; a < argc; ++a) {
     std::string_view arg = argv[a];
     if (IsHelpOption(arg)) {
@@ -111,6 +114,35 @@ int RunPackCommand(int argc, char** argv) {
     }
     if (arg == "--list-effects") {
       listEffects = true;
+    } else if (arg == "--print-manifest") {
+      printManifest = true;
+    } else if (arg == "--force") {
+      force = true;
+    } else if (arg == "--manual") {
+      folder.manual = folderOption = true;
+    } else if (arg == "--no-loop") {
+      folder.loop = false;
+      folderOption = true;
+    } else if (arg == "--pictures" || arg == "--sound" || arg == "--duration" || arg == "--transition" ||
+               arg == "--steps") {
+      if (a + 1 >= argc) return Fail(std::string(arg) + " needs a value", true);
+      std::string_view value = argv[++a];
+      std::int64_t n = 0;
+      if (arg == "--pictures") {
+        picturesDir = value;
+      } else if (arg == "--sound") {
+        folder.soundFile = value;
+      } else if (arg == "--transition") {
+        if (!FindTransition(value)) {
+          return Fail("unknown transition '" + std::string(value) + "' (brontavel pack --list-effects lists them)");
+        }
+        folder.transition = value;
+      } else if (!ParseDecimal(value, 0, arg == "--duration" ? 86400 : 1000, n)) {
+        return Fail(std::string(arg) + (arg == "--duration" ? " takes seconds from 0 to 86400" : " takes a frame count from 0 to 1000"));
+      } else {
+        (arg == "--duration" ? folder.duration : folder.steps) = static_cast<int>(n);
+      }
+      folderOption = folderOption || arg != "--pictures";
     } else if (arg == "-o" || arg == "--player") {
       if (a + 1 >= argc) return Fail(std::string(arg) + " needs a path", true);
       (arg == "-o" ? output : player) = argv[++a];
@@ -123,7 +155,31 @@ int RunPackCommand(int argc, char** argv) {
     }
   }
   if (listEffects) return ListEffects();
-  if (manifestPath.empty() || output.empty()) return Fail("needs MANIFEST.json and -o OUTPUT", true);
+  if (!picturesDir.empty() && !manifestPath.empty()) return Fail("give a manifest or --pictures DIR, not both", true);
+  if (picturesDir.empty() && (folderOption || printManifest)) return Fail("these options go with --pictures DIR", true);
+  std::string text, error;
+  if (!picturesDir.empty()) {
+    std::vector<std::string> skipped;
+    if (!folder.soundFile.empty()) {
+      std::string why;
+      if (!CheckInputFile(folder.soundFile, why, "the sound")) return Fail(why);
+    }
+    if (!BuildFolderManifest(picturesDir, folder, text, skipped, error)) {
+      for (const std::string& note : skipped) std::fprintf(stderr, "brontavel pack: %s\n", note.c_str());
+      return Fail(error);
+    }
+    for (const std::string& note : skipped) std::fprintf(stderr, "brontavel pack: %s\n", note.c_str());
+    if (printManifest) {
+      std::fputs(text.c_str(), stdout);
+      return 0;
+    }
+  }
+  if ((manifestPath.empty() && picturesDir.empty()) || output.empty()) {
+    return Fail("needs MANIFEST.json (or --pictures DIR) and -o OUTPUT", true);
+  }
+  if (!picturesDir.empty() && !force && std::filesystem::exists(output)) {
+    return Fail("the output " + output + " exists; give --force to replace it");
+  }
   if (player.empty()) player = DefaultPlayer();
   std::string problem;
   if (!CheckPlayer(player, problem)) return Fail(problem);
@@ -131,16 +187,17 @@ int RunPackCommand(int argc, char** argv) {
   // once the manifest names them.
   if (!CheckOutputPath(output, {manifestPath, player}, problem)) return Fail(problem);
 
-  std::string text, error;
-  if (!ReadManifest(manifestPath, text, error)) return Fail(error);
+  if (picturesDir.empty() && !ReadManifest(manifestPath, text, error)) return Fail(error);
   Manifest manifest;
-  std::string baseDir = std::filesystem::path(manifestPath).parent_path().string();
-  if (!ParseManifest(text, baseDir, manifest, error)) return Fail(manifestPath + ": " + error);
+  // A folder's manifest is made in memory; its paths are relative to the folder.
+  std::string baseDir = picturesDir.empty() ? std::filesystem::path(manifestPath).parent_path().string() : picturesDir;
+  if (picturesDir.empty()) picturesDir = manifestPath;  // names the source in messages
+  if (!ParseManifest(text, baseDir, manifest, error)) return Fail(picturesDir + ": " + error);
 
   FilmDocument document;
   std::vector<MediaPiece> media;
   std::vector<std::string> notes;
-  if (!PlanFilm(manifest, document, media, notes, error)) return Fail(manifestPath + ": " + error);
+  if (!PlanFilm(manifest, document, media, notes, error)) return Fail(picturesDir + ": " + error);
   for (const std::string& note : notes) std::fprintf(stderr, "brontavel pack: note: %s\n", note.c_str());
 
   std::vector<unsigned char> description;

@@ -1,0 +1,254 @@
+// brontavel export and pack --pictures, run as a film's maker runs them, the
+// result read back by outside tools.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/video_encoder.h"
+#include "tests/support/run_command.h"
+#include "tests/support/scratch_dir.h"
+#include "tools/export_source.h"
+#include "tools/film_export.h"
+
+using namespace test_support;
+
+namespace {
+
+const std::string kTool = std::string(BRONTAVEL_BIN_DIR) + "/brontavel";
+
+// One second of a 440 Hz tone, 48 kHz mono 16-bit.
+void WriteTone(const std::string &path) {
+  const int rate = 48000, count = rate;
+  std::vector<int16_t> samples(count);
+  for (int i = 0; i < count; ++i)
+    samples[i] =
+        static_cast<int16_t>(12000 * std::sin(2 * 3.14159265 * 440 * i / rate));
+  auto u32 = [](std::ofstream &o, uint32_t v) {
+    o.write(reinterpret_cast<char *>(&v), 4);
+  };
+  auto u16 = [](std::ofstream &o, uint16_t v) {
+    o.write(reinterpret_cast<char *>(&v), 2);
+  };
+  std::ofstream o(path, std::ios::binary);
+  o.write("RIFF", 4);
+  u32(o, 36 + count * 2);
+  o.write("WAVEfmt ", 8);
+  u32(o, 16);
+  u16(o, 1);
+  u16(o, 1);
+  u32(o, rate);
+  u32(o, rate * 2);
+  u16(o, 2);
+  u16(o, 16);
+  o.write("data", 4);
+  u32(o, count * 2);
+  o.write(reinterpret_cast<char *>(samples.data()), count * 2);
+}
+
+// Three items of 8 steps, a caption on the second, its tone stopped by the
+// third; each item lasts (9 + 33 - 1) frames of 40 ms plus its 1 s.
+constexpr int kItemMilliseconds = 41 * 40 + 1000;
+const char *kFilm = R"({"loop": false, "items": [
+  {"kind": "picture", "file": "a.jpg", "transition": "cross-fade", "steps": 8, "duration": 1},
+  {"kind": "picture", "file": "b.jpg", "transition": "cross-fade", "steps": 8, "duration": 1,
+   "sound": "tone.wav", "captions": [{"text": "Hello", "x": 300, "y": 250}]},
+  {"kind": "picture", "file": "c.jpg", "transition": "cross-fade", "steps": 8, "duration": 1,
+   "sound_mode": "stop"}]})";
+
+class ExportTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    REQUIRE_TOOL("convert");
+    ASSERT_EQ(
+        RunCommand("convert -size 800x600 gradient:red-blue " + dir / "a.jpg"),
+        0);
+    ASSERT_EQ(RunCommand("convert -size 640x480 gradient:yellow-green " +
+                         dir / "b.jpg"),
+              0);
+    ASSERT_EQ(RunCommand("convert -size 800x600 xc:gray40 " + dir / "c.jpg"),
+              0);
+    WriteTone(dir / "tone.wav");
+    std::ofstream(dir / "film.json") << kFilm;
+  }
+  ScratchDir dir;
+};
+
+double Number(const std::string &text, const std::string &key) {
+  std::size_t at = text.find(key);
+  return at == std::string::npos ? -1
+                                 : std::atof(text.c_str() + at + key.size());
+}
+
+TEST_F(ExportTest, RendersThePlayersFramesAndSound) {
+  REQUIRE_TOOL("ffprobe");
+  REQUIRE_TOOL("ffmpeg");
+  const std::string out = dir / "film.webm";
+  ASSERT_EQ(RunCommand(kTool + " export " + dir / "film.json" + " -o " + out),
+            0);
+  std::string probe;
+  ASSERT_EQ(
+      RunCommand("ffprobe -v error -show_entries format=duration -show_entries "
+                 "stream=codec_type " +
+                     out,
+                 &probe),
+      0);
+  EXPECT_NEAR(Number(probe, "duration="), 3 * kItemMilliseconds / 1000.0, 0.04)
+      << probe;
+  EXPECT_NE(probe.find("codec_type=audio"), std::string::npos);
+
+  // Frame 4 of 8 of item 2's transition against the preview of the same
+  // transition.
+  const int frame = kItemMilliseconds / 40 + 4;
+  ASSERT_EQ(RunCommand("ffmpeg -v error -i " + out + " -vf 'select=eq(n\\," +
+                       std::to_string(frame) + ")' -vframes 1 " +
+                       dir / "got.png"),
+            0);
+  ASSERT_EQ(RunCommand(kTool + " preview transition cross-fade --steps 8 " +
+                       dir / "a.jpg" + " " + dir / "b.jpg" + " -o " +
+                       dir / "preview" + " --frame 4"),
+            0);
+  std::string psnr;
+  RunCommand("ffmpeg -i " + dir / "got.png" + " -i " +
+                 dir / "preview/frame-004.png" + " -lavfi psnr -f null - 2>&1",
+             &psnr);
+  EXPECT_GT(Number(psnr, "average:"), 35.0) << psnr;
+
+  // The tone starts when item 2's transition has ended and is stopped by
+  // item 3.
+  ASSERT_EQ(RunCommand("ffmpeg -v error -i " + out +
+                       " -ac 1 -ar 48000 -f s16le " + dir / "sound.raw"),
+            0);
+  std::ifstream raw(dir / "sound.raw", std::ios::binary);
+  std::vector<int16_t> pcm((std::istreambuf_iterator<char>(raw)), {});
+  std::vector<char> bytes;
+  raw.clear();
+  raw.seekg(0);
+  bytes.assign(std::istreambuf_iterator<char>(raw), {});
+  pcm.assign(reinterpret_cast<int16_t *>(bytes.data()),
+             reinterpret_cast<int16_t *>(bytes.data()) + bytes.size() / 2);
+  std::size_t first = 0, last = 0;
+  for (std::size_t i = 0; i < pcm.size(); ++i) {
+    if (std::abs(pcm[i]) > 2000) {
+      if (first == 0)
+        first = i;
+      last = i;
+    }
+  }
+  EXPECT_NEAR(first / 48.0, kItemMilliseconds + 8 * 40, 30);
+  EXPECT_NEAR(last / 48.0, kItemMilliseconds + 8 * 40 + 1000, 30);
+}
+
+TEST_F(ExportTest, RefusesAnExistingOutputAndLeavesNothingOnFailure) {
+  const std::string out = dir / "film.mp4";
+  std::ofstream(out) << "keep me";
+  std::string text;
+  EXPECT_EQ(RunCommand(kTool + " export " + dir / "film.json" + " -o " + out +
+                           " 2>&1",
+                       &text),
+            1);
+  EXPECT_NE(text.find("--force"), std::string::npos) << text;
+  std::ifstream in(out);
+  std::string kept((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_EQ(kept, "keep me");
+  EXPECT_EQ(RunCommand(kTool + " export " + dir / "film.json" + " -o " +
+                           dir / "film.avi" + " 2>&1",
+                       &text),
+            1);
+}
+
+// An encoder that gives up after a few frames, as a full disk would make it.
+class FailingEncoder final : public platform::VideoEncoder {
+public:
+  bool AddFrame(const uint8_t *, int, std::string &error) override {
+    return Count(error);
+  }
+  bool RepeatFrame(std::string &error) override { return Count(error); }
+  bool AddAudio(const int16_t *, std::size_t, std::string &) override {
+    return true;
+  }
+  bool Finish(std::string &) override { return true; }
+  int frames = 0;
+
+private:
+  bool Count(std::string &error) {
+    if (++frames < 10)
+      return true;
+    error = "no space left on the device";
+    return false;
+  }
+};
+
+TEST_F(ExportTest, StopsAtAFailingEncoderOrAnInterrupt) {
+  ExportSource source;
+  std::vector<std::string> notes;
+  std::string error;
+  ASSERT_TRUE(source.Open(dir / "film.json", notes, error)) << error;
+  for (bool interrupt : {false, true}) {
+    FilmExport exporter(source, ExportOptions{});
+    ExportPlan plan;
+    ASSERT_TRUE(exporter.Plan(plan, error)) << error;
+    EXPECT_EQ(plan.milliseconds, 3u * kItemMilliseconds);
+    FailingEncoder *made = nullptr;
+    auto factory = [&](const platform::VideoEncoderSettings &settings,
+                       std::string &) {
+      EXPECT_TRUE(settings.withAudio);
+      auto encoder = std::make_unique<FailingEncoder>();
+      made = encoder.get();
+      if (interrupt)
+        made->frames = -1000000;
+      return std::unique_ptr<platform::VideoEncoder>(std::move(encoder));
+    };
+    int asked = 0;
+    EXPECT_FALSE(exporter.Render(
+        factory, [&] { return interrupt && ++asked > 5; }, nullptr, error));
+    EXPECT_EQ(error, interrupt ? "interrupted" : "no space left on the device");
+  }
+}
+
+TEST(PackPicturesTest, PacksAFolderInNaturalOrderAndSkipsTheRest) {
+  REQUIRE_TOOL("convert");
+  ScratchDir dir;
+  std::filesystem::create_directory(dir / "pics");
+  for (const char *name : {"img10.jpg", "img2.png", "IMG_1.jpg", "img1.jpg"})
+    ASSERT_EQ(RunCommand("convert -size 64x48 xc:white " +
+                         dir / ("pics/" + std::string(name))),
+              0);
+  std::ofstream(dir / "pics/readme.txt") << "not a picture";
+  std::string text;
+  ASSERT_EQ(RunCommand(kTool + " pack --pictures " + dir / "pics" +
+                           " --print-manifest 2>&1",
+                       &text),
+            0);
+  std::size_t a = text.find("IMG_1.jpg"), b = text.find("img1.jpg"),
+              c = text.find("img2.png"), d = text.find("img10.jpg");
+  EXPECT_TRUE(a < b && b < c && c < d && d != std::string::npos) << text;
+  EXPECT_NE(text.find("skipped: " + dir / "pics/readme.txt"), std::string::npos)
+      << text;
+  EXPECT_NE(text.find("\"random\""), std::string::npos);
+  ASSERT_EQ(RunCommand(kTool + " pack --pictures " + dir / "pics" + " -o " +
+                           dir / "film 2>&1",
+                       &text),
+            0)
+      << text;
+  EXPECT_EQ(RunCommand(kTool + " pack --pictures " + dir / "pics" + " -o " +
+                           dir / "film 2>&1",
+                       &text),
+            1);
+  EXPECT_NE(text.find("--force"), std::string::npos);
+
+  std::filesystem::create_directory(dir / "empty");
+  std::ofstream(dir / "empty/a.jpg") << "no picture";
+  EXPECT_EQ(RunCommand(kTool + " pack --pictures " + dir / "empty" + " -o " +
+                           dir / "e 2>&1",
+                       &text),
+            1);
+  EXPECT_NE(text.find("holds no picture"), std::string::npos) << text;
+  EXPECT_FALSE(std::filesystem::exists(dir / "e"));
+}
+
+} // namespace

@@ -1,0 +1,358 @@
+#include "tools/film_export.h"
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+
+#include "image/picture_source.h"
+#include "media/fit_rect.h"
+#include "platform/clock.h"
+#include "platform/device_context.h"
+#include "platform/frame_presenter.h"
+#include "platform/sound_decoder.h"
+#include "platform/surface.h"
+#include "stage/play_captions.h"
+#include "stage/play_transition.h"
+#include "stage/stage_canvas.h"
+#include "tools/export_sound_track.h"
+#include "tools/export_source.h"
+#include "transitions/transition_table.h"
+
+namespace {
+
+constexpr int kStageWidth = 800;
+constexpr int kStageHeight = 600;
+constexpr int kAudioRate = 48000;
+constexpr std::int32_t kManualDuration = 5;
+
+std::string Lower(std::string text) {
+  for (char &c : text)
+    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// The frames of one showing of an item: its transition, then the caption step.
+int FramesOfItem(const FilmItem &item) {
+  const bool runs = item.m_iTransitionId >= 0 &&
+                    item.m_iTransitionId < kTransitionCount &&
+                    item.m_iTransitionSteps >= 1;
+  return (runs ? item.m_iTransitionSteps + 1 : 1) + kCaptionSteps + 1;
+}
+
+// Turns the stage's frames, each shown from its clock time on, into frames at
+// the output rate, and feeds the sound track along with them.
+class FrameSampler {
+public:
+  FrameSampler(platform::VideoEncoder &encoder, const ExportSoundTrack &track,
+               int num, int den, bool withAudio)
+      : m_encoder(encoder), m_track(track), m_num(num), m_den(den),
+        m_withAudio(withAudio) {}
+
+  // The stage shows `surface` from `at` milliseconds on.
+  bool Show(const platform::Surface &surface, std::uint64_t at) {
+    if (!EmitUntil(at))
+      return false;
+    m_last.assign(surface.Bits(), surface.Bits() + surface.SizeBytes());
+    m_stride = surface.Stride();
+    m_changed = true;
+    return true;
+  }
+  bool EmitUntil(std::uint64_t at) {
+    while (m_ok && m_stride != 0 && FrameStartsBefore(m_frame, at)) {
+      m_ok = m_changed ? m_encoder.AddFrame(m_last.data(), m_stride, m_error)
+                       : m_encoder.RepeatFrame(m_error);
+      m_changed = false;
+      ++m_frame;
+      if (m_ok && m_withAudio) {
+        const std::uint64_t to =
+            m_frame * static_cast<std::uint64_t>(m_den) * kAudioRate / m_num;
+        m_track.Fill(m_sample, to, m_samples);
+        m_ok =
+            m_encoder.AddAudio(m_samples.data(), m_samples.size() / 2, m_error);
+        m_sample = to;
+      }
+      if (m_ok && m_onFrame)
+        m_onFrame(m_frame);
+    }
+    return m_ok;
+  }
+  bool FrameStartsBefore(std::uint64_t frame, std::uint64_t at) const {
+    return frame * 1000 * static_cast<std::uint64_t>(m_den) <
+           at * static_cast<std::uint64_t>(m_num);
+  }
+  void OnFrame(std::function<void(std::uint64_t)> callback) {
+    m_onFrame = std::move(callback);
+  }
+  bool Ok() const { return m_ok; }
+  void Fail(const std::string &error) {
+    if (m_ok)
+      m_error = error;
+    m_ok = false;
+  }
+  const std::string &Error() const { return m_error; }
+
+private:
+  platform::VideoEncoder &m_encoder;
+  const ExportSoundTrack &m_track;
+  std::uint64_t m_num, m_den;
+  bool m_withAudio;
+  std::vector<uint8_t> m_last;
+  int m_stride = 0;
+  bool m_changed = false;
+  std::uint64_t m_frame = 0;
+  std::uint64_t m_sample = 0;
+  std::vector<int16_t> m_samples;
+  bool m_ok = true;
+  std::string m_error;
+  std::function<void(std::uint64_t)> m_onFrame;
+};
+
+// Stands where the window's presenter stands: each frame is held one frame
+// period after the previous one, on the film clock, and handed to the sampler
+// at its time.
+class ClockPresenter final : public platform::FramePresenter {
+public:
+  ClockPresenter(platform::ManualClock &clock, const platform::Surface &window,
+                 FrameSampler &sampler)
+      : m_clock(clock), m_window(window), m_sampler(sampler) {}
+
+  void PresentNow() override { Take(m_clock.NowMilliseconds()); }
+  void PresentFrame() override {
+    std::uint64_t at = m_clock.NowMilliseconds();
+    if (m_any)
+      at = std::max(at, m_lastFrame + platform::kFramePeriodMilliseconds);
+    m_clock.Advance(at - m_clock.NowMilliseconds());
+    m_lastFrame = at;
+    m_any = true;
+    Take(at);
+  }
+  // When the last frame has had its frame period.
+  std::uint64_t EarliestNext() const {
+    return m_any ? m_lastFrame + platform::kFramePeriodMilliseconds
+                 : m_clock.NowMilliseconds();
+  }
+  void StopTaking() { m_stopped = true; }
+
+private:
+  void Take(std::uint64_t at) {
+    if (!m_stopped && m_sampler.Ok())
+      m_sampler.Show(m_window, at);
+  }
+
+  platform::ManualClock &m_clock;
+  const platform::Surface &m_window;
+  FrameSampler &m_sampler;
+  std::uint64_t m_lastFrame = 0;
+  bool m_any = false;
+  bool m_stopped = false;
+};
+
+struct PlannedItem {
+  FilmItem item;
+  std::int64_t pictureOffset = -1;
+  int sound = 0; // 0 keep, 1 stop, 2 start `samples`
+  std::shared_ptr<const std::vector<int16_t>> samples;
+};
+
+} // namespace
+
+struct FilmExport::Impl {
+  ExportSource &source;
+  ExportOptions options;
+  std::vector<PlannedItem> items;
+  bool anySound = false;
+  std::int32_t advanceMode = ADVANCE_TIMED;
+
+  std::int32_t HoldSeconds(const FilmItem &item) const {
+    if (advanceMode == ADVANCE_MANUAL && item.m_iDuration <= 0)
+      return kManualDuration;
+    return std::max<std::int32_t>(item.m_iDuration, 0);
+  }
+};
+
+FilmExport::FilmExport(ExportSource &source, const ExportOptions &options)
+    : m_impl(std::make_unique<Impl>(
+          Impl{source, options, {}, false, ADVANCE_TIMED})) {}
+
+FilmExport::~FilmExport() = default;
+
+bool FilmExport::Plan(ExportPlan &plan, std::string &error) {
+  Impl &impl = *m_impl;
+  const FilmDocument &document = impl.source.Document();
+  impl.advanceMode = document.GetAdvanceMode();
+  impl.items.clear();
+  std::map<std::string, std::shared_ptr<const std::vector<int16_t>>> decoded;
+  std::uint64_t milliseconds = 0;
+  for (int index = 1; index <= document.GetItemCount(); ++index) {
+    PlannedItem planned;
+    planned.item = document.GetItem(index);
+    const FilmItem &item = planned.item;
+    const std::string name = "item " + std::to_string(index);
+    if (item.m_iKind == KIND_VIDEO) {
+      plan.notes.push_back(
+          name + ": a video clip; clips are left out of exported films");
+      continue;
+    }
+    if (item.m_iKind == KIND_PRESENTATION) {
+      plan.notes.push_back(name +
+                           ": a presentation; presentations are left out");
+      continue;
+    }
+    if (item.m_iKind != KIND_PICTURE) {
+      plan.notes.push_back(name + ": of unknown kind " +
+                           std::to_string(item.m_iKind) + "; left out");
+      continue;
+    }
+    planned.pictureOffset = impl.source.Offsets(index).media;
+    if (item.m_iSoundMode == SOUND_STOP) {
+      planned.sound = 1;
+    } else if (item.m_iSoundMode == SOUND_CD_TRACK &&
+               !item.m_strSoundPath.empty()) {
+      plan.notes.push_back(name + ": a CD audio track; CD tracks are left out");
+    } else if (item.m_iSoundMode == SOUND_FILE &&
+               !item.m_strSoundPath.empty()) {
+      const std::string extension = Lower(PathExtension(item.m_strSoundPath));
+      const bool wave = extension == ".wav";
+      const bool midi = extension == ".mid";
+      if (wave || midi) {
+        planned.sound =
+            1; // the sound before stops, whether this one plays or not
+        std::string why;
+        std::string file = impl.source.SoundFile(index, why);
+        std::vector<int16_t> samples;
+        if (!file.empty() &&
+            platform::DecodeSoundFile(file,
+                                      wave ? platform::AudioFileType::kWave
+                                           : platform::AudioFileType::kMidi,
+                                      kAudioRate, samples, why)) {
+          planned.sound = 2;
+          planned.samples =
+              std::make_shared<const std::vector<int16_t>>(std::move(samples));
+          impl.anySound = true;
+        } else {
+          plan.notes.push_back(name + ": its sound is left out: " + why);
+        }
+      }
+    }
+    milliseconds += static_cast<std::uint64_t>(FramesOfItem(item) - 1) *
+                        platform::kFramePeriodMilliseconds +
+                    static_cast<std::uint64_t>(impl.HoldSeconds(item)) * 1000;
+    impl.items.push_back(std::move(planned));
+  }
+  if (impl.items.empty()) {
+    error = "the film has no picture item to show";
+    return false;
+  }
+  milliseconds += impl.HoldSeconds(impl.items.back().item) == 0
+                      ? platform::kFramePeriodMilliseconds
+                      : 0;
+  plan.milliseconds = milliseconds;
+  const std::uint64_t num =
+      static_cast<std::uint64_t>(impl.options.fpsNumerator);
+  const std::uint64_t den =
+      static_cast<std::uint64_t>(impl.options.fpsDenominator);
+  plan.frames = (milliseconds * num + 1000 * den - 1) / (1000 * den);
+  return true;
+}
+
+bool FilmExport::Render(const EncoderFactory &factory,
+                        const std::function<bool()> &interrupted,
+                        ExportProgress *progress, std::string &error) {
+  Impl &impl = *m_impl;
+  const ExportOptions &options = impl.options;
+  platform::VideoEncoderSettings settings;
+  settings.container = options.container;
+  settings.frameWidth = kStageWidth;
+  settings.frameHeight = kStageHeight;
+  settings.outputWidth = options.width;
+  settings.outputHeight = options.height;
+  settings.fpsNumerator = options.fpsNumerator;
+  settings.fpsDenominator = options.fpsDenominator;
+  settings.quality = options.quality;
+  settings.threads = options.threads;
+  settings.withAudio = impl.anySound;
+  settings.audioRate = kAudioRate;
+  ExportPlan plan;
+  if (impl.items.empty() && !Plan(plan, error))
+    return false;
+  std::uint64_t plannedFrames = 0;
+  for (const PlannedItem &planned : impl.items) {
+    plannedFrames +=
+        static_cast<std::uint64_t>(FramesOfItem(planned.item) - 1) *
+            platform::kFramePeriodMilliseconds +
+        static_cast<std::uint64_t>(impl.HoldSeconds(planned.item)) * 1000;
+  }
+  plannedFrames = plannedFrames *
+                  static_cast<std::uint64_t>(options.fpsNumerator) /
+                  (1000 * static_cast<std::uint64_t>(options.fpsDenominator));
+
+  std::unique_ptr<platform::VideoEncoder> encoder = factory(settings, error);
+  if (!encoder)
+    return false;
+  ExportSoundTrack track(kAudioRate);
+  FrameSampler sampler(*encoder, track, options.fpsNumerator,
+                       options.fpsDenominator, impl.anySound);
+  platform::ManualClock clock;
+  auto window = std::make_unique<platform::Surface>(kStageWidth, kStageHeight);
+  ClockPresenter presenter(clock, *window, sampler);
+  platform::DeviceContext dc(window.get(), &presenter);
+  auto canvas = std::make_unique<StageCanvas>(kStageWidth, kStageHeight,
+                                              kStageWidth, kStageHeight);
+  canvas->ListTransitions(nullptr);
+  canvas->ListCaptionEffects(nullptr);
+  if (!canvas->CreateBuffers(dc)) {
+    error = "out of memory for the stage";
+    return false;
+  }
+  const int count = static_cast<int>(impl.items.size());
+  int number = 0;
+  sampler.OnFrame([&](std::uint64_t frame) {
+    if (progress)
+      progress->Update(number, count, frame, std::max(plannedFrames, frame));
+    if (interrupted && interrupted())
+      sampler.Fail("interrupted");
+  });
+
+  std::unique_ptr<PictureSource> shown;
+  for (const PlannedItem &planned : impl.items) {
+    if (!sampler.Ok())
+      break;
+    ++number;
+    const FilmItem &item = planned.item;
+    auto coming = std::make_unique<PictureSource>(impl.source.MediaFile());
+    if (planned.pictureOffset < 0 ||
+        !coming->Decode(std::to_string(planned.pictureOffset).c_str())) {
+      sampler.Fail("item " + std::to_string(item.m_iIndex) +
+                   ": its picture cannot be decoded");
+      break;
+    }
+    platform::Rect fitted = FitRect({0, 0, item.m_iWidth, item.m_iHeight},
+                                    {0, 0, kStageWidth, kStageHeight});
+    coming->SetDisplaySize(fitted.Width(), fitted.Height());
+    const int result = PlayTransition(
+        canvas.get(), dc, shown.get(), coming.get(), item.m_iTransitionId,
+        item.m_iTransitionSteps, KIND_PICTURE, impl.advanceMode);
+    if (planned.sound == 1)
+      track.Stop(clock.NowMilliseconds());
+    if (planned.sound == 2)
+      track.Start(planned.samples, clock.NowMilliseconds());
+    if (result == 1)
+      PlayCaptions(*canvas, dc, item.m_pCaptions, coming.get(),
+                   impl.advanceMode);
+    if (shown) {
+      shown->Release();
+      shown->Close();
+    }
+    shown = std::move(coming);
+    clock.Advance(static_cast<std::uint64_t>(impl.HoldSeconds(item)) * 1000);
+  }
+  presenter.StopTaking();
+  if (sampler.Ok())
+    sampler.EmitUntil(
+        std::max(clock.NowMilliseconds(), presenter.EarliestNext()));
+  if (!sampler.Ok()) {
+    error = sampler.Error();
+    return false;
+  }
+  return encoder->Finish(error);
+}
