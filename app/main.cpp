@@ -1,10 +1,81 @@
-// brontavel-player: the program whose copies carry films. For now it only looks for the film it
-// carries; playing it comes with the host window.
-#include "container/embedded_film.h"
+// brontavel-player: the program whose copies carry films. Started with no arguments it plays the
+// film appended to its own file, full screen, and deletes everything it unpacked when it ends.
+#include <cstdio>
+#include <string>
+
+#include "app/host_window.h"
+#include "app/player_icon.h"
+#include "film/film_document.h"
+#include "platform/cd_drives.h"
+#include "platform/clock.h"
+#include "platform/desktop_window.h"
+#include "platform/key_state.h"
+#include "platform/message_pump.h"
+#include "platform/message_queue.h"
 #include "platform/module_path.h"
+#include "platform/private_temp_directory.h"
+#include "platform/termination_signals.h"
+
+namespace {
+
+void DispatchOneOfThisThread() {
+  if (platform::MessageQueue* queue = platform::MessageQueue::OfThisThread()) {
+    queue->DispatchOnePending();
+  }
+}
+
+}  // namespace
 
 int main() {
-  EmbeddedFilmLocation location;
-  LocateEmbeddedFilm(platform::GetModuleFileName().c_str(), location);
-  return 0;
+  // Before any thread exists: interrupt and terminate requests go to the watch below.
+  platform::BlockTerminationSignals();
+  // What runs killed outright left behind.
+  platform::RemoveAbandonedTempDirectories();
+
+  platform::WallClock clock;
+  platform::MessageQueue queue(clock);
+  queue.BindToThisThread();
+  platform::SetPendingMessageDispatcher(&DispatchOneOfThisThread);
+
+  std::string error;
+  std::unique_ptr<platform::DesktopWindow> desktop = platform::OpenDesktopWindow(queue, &error);
+  if (!desktop) {
+    std::fprintf(stderr, "brontavel-player: cannot open a display: %s\n", error.c_str());
+    return 1;
+  }
+  desktop->SetTitle(kHostTitle);
+  desktop->SetIcon(PlayerIcon());
+  desktop->KeepScreenSaverOff(true);
+
+  platform::PrivateTempDirectory tempDir;
+  tempDir.Create();
+  FilmDocument document;
+  UnpackSetting setting;
+  setting.strTempDir = tempDir.Path();
+  // TODO(media): the clip player and presentation viewer probes of the media classes.
+  setting.clipPlayerAvailable = [] { return false; };
+  setting.presentationViewerAvailable = [] { return false; };
+  setting.isCdromDrive = [](const char* root) { return platform::IsCdromDriveRoot(root); };
+
+  int exitCode = 0;
+  {
+    HostWindow host(queue, *desktop, document, setting, platform::GetModuleFileName());
+    desktop->BringToFront(&host);
+    platform::TerminationSignalWatch watch;
+    watch.Start([&queue, &host] {
+      queue.Post(&host, platform::kMessageKeyDown, platform::kKeyEscape, 0);
+    });
+
+    platform::MessageQueue::Send(&host, platform::kMessageCreate);
+    queue.Invalidate(&host, true);
+    queue.Update(&host);
+
+    platform::Message message;
+    while (queue.GetMessage(&message)) queue.Dispatch(message);
+    exitCode = queue.ExitCode();
+    watch.Stop();
+  }
+  desktop->KeepScreenSaverOff(false);
+  tempDir.Remove();
+  return exitCode;
 }

@@ -1,0 +1,102 @@
+// The sequencer: brings the item after the current one onto the stage.
+#include <algorithm>
+#include <cstdio>
+
+#include "media/picture_view.h"
+#include "platform/key_state.h"
+#include "platform/message_box.h"
+#include "player/player_window.h"
+#include "stage/play_transition.h"
+#include "stage/stage_canvas.h"
+
+void PlayerWindow::ShowNext() {
+  if (m_iReentrance == 1) platform::MessageBox("Re-entrance", "Error");
+  ++m_iReentrance;
+
+  // A film that unpacking left empty keeps its black stage until Escape.
+  if (m_pDocument->GetItemCount() == 0) {
+    --m_iReentrance;
+    return;
+  }
+
+  FilmItem next = m_pDocument->GetItem(m_CurrentItem.m_iIndex + 1);
+  if (next.m_iIndex == -1) {
+    if (!m_bLoop) {
+      --m_iReentrance;
+      PostEscapeToParent();
+      return;
+    }
+    next = m_pDocument->GetItem(1);
+  }
+
+  // TODO(media): StopVideo(false) when the item being left is a video clip.
+
+  if (!m_hPreparedEvent->Wait()) platform::MessageBox("Can't decompress image", "Error");
+  m_iNowShowing = next.m_iIndex;
+  if (m_nAdvanceTimer) {
+    m_queue.KillTimer(this, TIMER_ADVANCE);
+    m_nAdvanceTimer = 0;
+  }
+  m_pWorkerThread->Pause();
+
+  platform::DeviceContext dc = m_desktop.GetDC();
+  int result = PlayTransition(m_pCanvas, dc, m_pShownPicture, m_pPreparedPicture,
+                              next.m_iTransitionId, next.m_iTransitionSteps,
+                              m_CurrentItem.m_iKind, m_iAdvanceMode);
+  m_CurrentItem = next;
+
+  switch (m_CurrentItem.m_iSoundMode) {
+    case SOUND_STOP:
+      if (m_bSoundActive) {
+        // TODO(media): StopSound.
+        m_bSoundActive = 0;
+      }
+      break;
+    case SOUND_CD_TRACK:
+    case SOUND_FILE:
+      if (!m_CurrentItem.m_strSoundPath.empty()) {
+        // TODO(media): StartSound with m_strSoundPath.
+        m_bSoundActive = 1;
+      }
+      break;
+    default:
+      break;
+  }
+
+  {
+    std::lock_guard<std::mutex> lock(m_csPrepare);
+    switch (m_CurrentItem.m_iKind) {
+      case KIND_PICTURE: {
+        bool prepared = m_iNextCount == m_iNowShowing;
+        if (!prepared) {
+          char text[96];
+          std::snprintf(text, sizeof text, "m_iNextCount = %d, m_iNowShowing = %d\n",
+                        m_iNextCount.load(), m_iNowShowing.load());
+          platform::MessageBox(text, "Error");
+        }
+        m_pPictureView->Advance(&m_CurrentItem, prepared, &m_pShownPicture, &m_pPreviousPicture);
+        break;
+      }
+      // TODO(media): StartVideo with timer 12, ShowPresentation.
+      default:
+        break;
+    }
+  }
+
+  if (m_CurrentItem.m_iKind == KIND_PICTURE && result == 1) {
+    // TODO(captions): PlayCaptions(m_pCanvas, dc, m_CurrentItem, m_pShownPicture, mode).
+  }
+
+  m_bPrepared = 0;
+  // Signals of attempts made before the pause belong to the item that just came on.
+  m_hPreparedEvent->Reset();
+  m_pWorkerThread->ResumeAfterPause();
+
+  if (m_iAdvanceMode == ADVANCE_TIMED) {
+    // A duration beyond what a timer can hold waits as long as one can.
+    int32_t seconds = std::clamp<int32_t>(m_CurrentItem.m_iDuration, 0, 4000000);
+    m_queue.SetTimer(this, TIMER_ADVANCE, static_cast<uint32_t>(seconds) * 1000u);
+    m_nAdvanceTimer = TIMER_ADVANCE;
+  }
+  --m_iReentrance;
+}
