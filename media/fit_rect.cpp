@@ -3,8 +3,8 @@
 platform::Rect FitRect(const platform::Rect& source, const platform::Rect& bounds) {
   const double sw = double(source.right) - source.left, sh = double(source.bottom) - source.top;
   const double bw = double(bounds.right) - bounds.left, bh = double(bounds.bottom) - bounds.top;
-  if (sw <= 0 || sh <= 0 || bw <= 0 || bh <= 0)
-    return platform::Rect{bounds.left, bounds.top, bounds.left, bounds.top};
+  // Without an area there is no ratio to keep; the bounds are the only placement there is.
+  if (sw <= 0 || sh <= 0 || bw <= 0 || bh <= 0) return bounds;
   const double sourceRatio = sw / sh;
   const double boundsRatio = bw / bh;
   platform::Rect r;

@@ -4,6 +4,5 @@
 
 #include "platform/rect.h"
 
-// A source or bounds without area has no fitted size: the result is the empty rectangle at the
-// bounds' top left corner.
+// A source (or bounds) without area has no ratio to keep: the result is the bounds unchanged.
 platform::Rect FitRect(const platform::Rect& source, const platform::Rect& bounds);

@@ -24,12 +24,11 @@ TEST(FitRect, FitsIntoTheBoundsAlongOneAxis) {
   for (const Case& c : cases) EXPECT_EQ(FitRect(c.source, c.bounds), c.want);
 }
 
-TEST(FitRect, SizesWithoutAreaGiveAnEmptyRectangle) {
+TEST(FitRect, SizesWithoutAreaGiveTheBounds) {
   const Rect stage{5, 6, 805, 606};
-  const Rect empty{5, 6, 5, 6};
-  EXPECT_EQ(FitRect({0, 0, 0, 600}, stage), empty);
-  EXPECT_EQ(FitRect({0, 0, 800, 0}, stage), empty);
-  EXPECT_EQ(FitRect({0, 0, -8, 6}, stage), empty);
+  EXPECT_EQ(FitRect({0, 0, 0, 600}, stage), stage);
+  EXPECT_EQ(FitRect({0, 0, 800, 0}, stage), stage);
+  EXPECT_EQ(FitRect({0, 0, -8, 6}, stage), stage);
   EXPECT_EQ(FitRect({0, 0, 8, 6}, {0, 0, 0, 0}), Rect{});
 }
 
