@@ -9,6 +9,7 @@
 
 namespace platform {
 class DeviceContext;
+class FontCache;
 }
 struct Glyph;
 
@@ -26,6 +27,9 @@ struct CaptionCallBlock {
   uint16_t direction = 0;
   uint16_t reserved[3] = {0, 0, 0};
   int32_t parameter = 0;
+  // The fonts of the showing, so that frames reuse rasterised glyphs; without them each frame
+  // makes its font anew.
+  platform::FontCache* fonts = nullptr;
 };
 
 using CaptionEffectRoutine = int32_t (*)(uint32_t phase, CaptionCallBlock* block);

@@ -12,3 +12,7 @@ int32_t HalfTimeCaption(uint32_t phase, CaptionCallBlock* block);
 int32_t VortexCaption(uint32_t phase, CaptionCallBlock* block);
 int32_t SlideCaption(uint32_t phase, CaptionCallBlock* block);
 int32_t WipeCaption(uint32_t phase, CaptionCallBlock* block);
+
+// Not in the table: the caption complete and in place at every step, what an effect number
+// outside the table shows.
+int32_t PlainCaption(uint32_t phase, CaptionCallBlock* block);

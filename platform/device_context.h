@@ -4,10 +4,14 @@
 // surface. Coordinates given to a device context count rows from the top, as on the screen; the
 // surfaces themselves are stored bottom-up.
 
+#include <cstdint>
+
+#include "platform/clip_region.h"
 #include "platform/frame_presenter.h"
 
 namespace platform {
 
+class Font;
 class Surface;
 
 enum class StretchMode { kBlackOnWhite = 1, kColorOnColor = 3 };
@@ -50,10 +54,31 @@ class DeviceContext {
     if (m_pPresenter) m_pPresenter->PresentNow();
   }
 
+  // Text: the font the context draws with (not owned), the colour (a COLORREF 0x00BBGGRR) and the
+  // region drawing is limited to. The context keeps its own copy of a selected region; none
+  // selects no clipping.
+  Font* SelectFont(Font* font) {
+    Font* previous = m_pFont;
+    m_pFont = font;
+    return previous;
+  }
+  Font* SelectedFont() const { return m_pFont; }
+  uint32_t SetTextColor(uint32_t color) {
+    uint32_t previous = m_textColor;
+    m_textColor = color;
+    return previous;
+  }
+  uint32_t GetTextColor() const { return m_textColor; }
+  void SelectClipRegion(const ClipRegion* region) { m_clip = region ? *region : ClipRegion(); }
+  const ClipRegion& GetClipRegion() const { return m_clip; }
+
  private:
   Surface* m_pSurface = nullptr;
   FramePresenter* m_pPresenter = nullptr;
   StretchMode m_stretchMode = StretchMode::kBlackOnWhite;
+  Font* m_pFont = nullptr;
+  uint32_t m_textColor = 0;
+  ClipRegion m_clip;
 };
 
 }  // namespace platform

@@ -95,6 +95,7 @@ int32_t EffectCatalogue::CallCaptionEffect(int effect, uint32_t phase, const Cap
     block.stageHeight = arguments->stageHeight;
     block.step = arguments->step;
     block.stepCount = arguments->stepCount;
+    block.fonts = arguments->fonts;
   }
   block.size = 64;
   return CallEffect(m_aCaptionEffects.data(), kCaptionEffectCount, kRandomCaptionEffect, effect, phase,

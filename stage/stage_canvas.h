@@ -13,6 +13,10 @@
 #include "stage/effect_catalogue.h"
 
 class PictureSource;
+struct Glyph;
+namespace platform {
+class FontCache;
+}
 
 class StageCanvas {
  public:
@@ -53,6 +57,16 @@ class StageCanvas {
   int BeginTransition(int t);
   void TransitionFrame(int t, platform::DeviceContext& dc, int i, int n);
   int EndTransition(int t);
+
+  // The caption step. RestoreFrame puts the bare picture (the new buffer) into the frame buffer
+  // and the presentation bitmap; the caption effects then draw on the presentation bitmap. An
+  // effect number outside the table has no Begin or End and shows its caption in place; a
+  // negative one gives 0 from Begin and End.
+  void RestoreFrame();
+  int BeginCaptionEffect(int effect);
+  void CaptionEffectFrame(int effect, const Glyph* glyphs, int count, CaptionLayoutBlock* layout,
+                          int step, int steps, platform::FontCache* fonts);
+  int EndCaptionEffect(int effect);
 
   int ReleaseBuffers();
 

@@ -18,7 +18,10 @@ const Command kCommands[] = {
     {"decode", RunDecodeCommand, "decode INPUT OUTPUT.bmp [--offset N]"},
     {"preview", RunPreviewCommand,
      "preview transition POSITION --steps N OLD NEW -o DIR [--frame I] | "
-     "preview gallery OLD NEW -o FILE.png"},
+     "preview gallery OLD NEW -o FILE.png [--captions CAPTIONS.png] | "
+     "preview caption EFFECT PICTURE -o DIR --text TEXT [--font FACE] [--height H] "
+     "[--weight W] [--italic] [--color #RRGGBB] [--x X] [--y Y] [--align left|center|right] "
+     "[--spacing PERCENT] [--shadow]"},
 };
 
 void PrintUsage(FILE* out) {

@@ -15,6 +15,8 @@
 #include "platform/device_context.h"
 #include "platform/surface.h"
 #include "tools/bitmap_font.h"
+#include "tools/caption_sheet.h"
+#include "tools/preview_caption_command.h"
 #include "tools/commands.h"
 #include "captions/caption_effect_table.h"
 #include "stage/effect_names.h"
@@ -170,14 +172,15 @@ void PutThumbnail(const platform::Surface& frame, std::vector<uint8_t>& sheet, i
 }
 
 int RunGallery(int argc, char** argv) {
-  const char* usage = "usage: brontavel preview gallery OLD NEW -o FILE.png";
+  const char* usage =
+      "usage: brontavel preview gallery OLD NEW -o FILE.png [--captions CAPTIONS.png]";
   std::vector<std::string> positional;
-  std::string outFile;
+  std::string outFile, captionSheet;
   for (int a = 0; a < argc; ++a) {
     std::string_view arg = argv[a];
-    if (arg == "-o") {
-      if (a + 1 >= argc) return Fail(std::string("-o needs a value\n") + usage);
-      outFile = argv[++a];
+    if (arg == "-o" || arg == "--captions") {
+      if (a + 1 >= argc) return Fail(std::string(arg) + " needs a value\n" + usage);
+      (arg == "-o" ? outFile : captionSheet) = argv[++a];
     } else if (arg.size() > 1 && arg[0] == '-') {
       return Fail("unknown option '" + std::string(arg) + "'\n" + usage);
     } else {
@@ -220,6 +223,9 @@ int RunGallery(int argc, char** argv) {
   }
   if (!WritePngRgb(outFile, sheet.data(), kSheetWidth, kSheetHeight))
     return Fail("cannot write '" + outFile + "'");
+  // The caption effects over the new picture, on a sheet of their own.
+  if (!captionSheet.empty() && !WriteCaptionSheet(*newPicture, captionSheet, error))
+    return Fail(error);
   return 0;
 }
 
@@ -228,8 +234,10 @@ int RunGallery(int argc, char** argv) {
 int RunPreviewCommand(int argc, char** argv) {
   const char* usage =
       "usage: brontavel preview transition POSITION --steps N OLD NEW -o DIR [--frame I]\n"
-      "       brontavel preview gallery OLD NEW -o FILE.png";
+      "       brontavel preview gallery OLD NEW -o FILE.png [--captions CAPTIONS.png]\n"
+      "       brontavel preview caption EFFECT PICTURE -o DIR --text TEXT [options]";
   if (argc < 1) return Fail(usage);
+  if (std::strcmp(argv[0], "caption") == 0) return RunPreviewCaption(argc - 1, argv + 1);
   if (std::strcmp(argv[0], "transition") == 0) return RunTransition(argc - 1, argv + 1);
   if (std::strcmp(argv[0], "gallery") == 0) return RunGallery(argc - 1, argv + 1);
   return Fail(std::string("unknown preview '") + argv[0] + "'\n" + usage);

@@ -1,0 +1,10 @@
+#pragma once
+// The caption sheet of the preview gallery: every caption effect at steps 8, 16 and 24 of the
+// caption step over one picture, labelled with its position and name.
+
+#include <string>
+
+class PictureSource;
+
+// One PNG written beside its name and renamed into place. False with the reason in error.
+bool WriteCaptionSheet(const PictureSource& picture, const std::string& path, std::string& error);

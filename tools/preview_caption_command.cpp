@@ -1,0 +1,208 @@
+// brontavel preview caption EFFECT PICTURE -o DIR --text TEXT [options]: runs the caption step
+// over the picture as the player would and writes steps 0 to 32 as DIR/step-NN.png.
+#include "tools/preview_caption_command.h"
+
+#include <charconv>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "film/caption.h"
+#include "film/film_item.h"
+#include "image/picture_source.h"
+#include "media/fit_rect.h"
+#include "platform/device_context.h"
+#include "stage/effect_names.h"
+#include "stage/frame_presenter.h"
+#include "stage/play_captions.h"
+#include "stage/stage_canvas.h"
+#include "tools/code_page_text.h"
+#include "tools/png_writer.h"
+
+namespace {
+
+constexpr int kStageWidth = 800;
+constexpr int kStageHeight = 600;
+constexpr const char* kUsage =
+    "usage: brontavel preview caption EFFECT PICTURE -o DIR --text TEXT [--font FACE] "
+    "[--height H] [--weight W] [--italic] [--color #RRGGBB] [--x X] [--y Y] "
+    "[--align left|center|right] [--spacing PERCENT] [--shadow]";
+
+int Fail(const std::string& message) {
+  std::fprintf(stderr, "brontavel preview: %s\n", message.c_str());
+  return 1;
+}
+
+bool ParseInt(std::string_view text, int& value) {
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return !text.empty() && error == std::errc() && end == text.data() + text.size();
+}
+
+bool ParseColor(std::string_view text, int32_t& colorRef) {
+  if (text.size() != 7 || text[0] != '#') return false;
+  unsigned rgb = 0;
+  auto [end, error] = std::from_chars(text.data() + 1, text.data() + 7, rgb, 16);
+  if (error != std::errc() || end != text.data() + 7) return false;
+  colorRef = static_cast<int32_t>((rgb >> 16 & 0xFF) | (rgb & 0xFF00) | (rgb & 0xFF) << 16);
+  return true;
+}
+
+std::string WithCrLf(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) out += '\r';
+    out += text[i];
+  }
+  return out;
+}
+
+std::unique_ptr<PictureSource> LoadPicture(const std::string& path, std::string& error) {
+  if (!std::filesystem::is_regular_file(path)) {
+    error = "cannot open '" + path + "'";
+    return nullptr;
+  }
+  auto picture = std::make_unique<PictureSource>(path);
+  if (!picture->Decode("0")) {
+    error = "'" + path + "' is not a picture our decoder reads (baseline JPEG)";
+    return nullptr;
+  }
+  platform::Rect fitted = FitRect({0, 0, picture->GetWidth(), picture->GetHeight()},
+                                  {0, 0, kStageWidth, kStageHeight});
+  picture->SetDisplaySize(fitted.Width(), fitted.Height());
+  return picture;
+}
+
+// The presentation bitmap as a PNG, written beside its name and renamed into place.
+bool WriteStage(StageCanvas& canvas, const std::filesystem::path& path) {
+  const platform::Surface* stage = canvas.PresentationBitmap();
+  std::filesystem::path partial = path;
+  partial += ".part";
+  if (!WritePngBottomUpBgr(partial.string(), stage->Bits(), stage->Width(), stage->Height(),
+                           stage->Stride()))
+    return false;
+  std::error_code ec;
+  std::filesystem::rename(partial, path, ec);
+  if (ec) std::filesystem::remove(partial, ec);
+  return !ec;
+}
+
+class StepWriter : public FramePresenter {
+ public:
+  explicit StepWriter(std::filesystem::path dir) : m_dir(std::move(dir)) {}
+  void PresentFrame(StageCanvas& canvas) override {
+    char name[32];
+    std::snprintf(name, sizeof name, "step-%02d.png", m_step++);
+    if (m_failed.empty() && !WriteStage(canvas, m_dir / name))
+      m_failed = (m_dir / name).string();
+  }
+  const std::string& Failed() const { return m_failed; }
+
+ private:
+  std::filesystem::path m_dir;
+  int m_step = 0;
+  std::string m_failed;
+};
+
+struct Canvas {
+  platform::DeviceContext dc;
+  StageCanvas canvas{kStageWidth, kStageHeight, kStageWidth, kStageHeight};
+};
+
+}  // namespace
+
+int RunPreviewCaption(int argc, char** argv) {
+  using namespace caption_layout;
+  std::vector<std::string> positional;
+  std::string outDir, face = "Arial";
+  std::optional<std::string> text;
+  int height = -32, weight = 400, x = 0, y = 0, spacing = 100, align = kAlignLeft;
+  int32_t color = 0xFFFFFF;
+  bool italic = false, shadow = false;
+  for (int a = 0; a < argc; ++a) {
+    std::string_view arg = argv[a];
+    if (arg == "--italic") {
+      italic = true;
+      continue;
+    }
+    if (arg == "--shadow") {
+      shadow = true;
+      continue;
+    }
+    const bool takesValue = arg == "-o" || arg == "--text" || arg == "--font" ||
+                            arg == "--height" || arg == "--weight" || arg == "--color" ||
+                            arg == "--x" || arg == "--y" || arg == "--align" ||
+                            arg == "--spacing";
+    if (!takesValue) {
+      if (int n; arg.size() > 1 && arg[0] == '-' && !ParseInt(arg, n))
+        return Fail("unknown option '" + std::string(arg) + "'\n" + kUsage);
+      positional.emplace_back(arg);
+      continue;
+    }
+    if (a + 1 >= argc) return Fail(std::string(arg) + " needs a value\n" + kUsage);
+    std::string_view value = argv[++a];
+    if (arg == "-o") {
+      outDir = value;
+    } else if (arg == "--text") {
+      text = std::string(value);
+    } else if (arg == "--font") {
+      face = value;
+    } else if (arg == "--color") {
+      if (!ParseColor(value, color)) return Fail("--color takes #RRGGBB");
+    } else if (arg == "--align") {
+      if (value == "left") align = kAlignLeft;
+      else if (value == "center") align = kAlignCenter;
+      else if (value == "right") align = kAlignRight;
+      else return Fail("--align takes left, center or right");
+    } else {
+      int n = 0;
+      if (!ParseInt(value, n)) return Fail(std::string(arg) + " takes an integer");
+      if (arg == "--height") height = n;
+      else if (arg == "--weight") weight = n;
+      else if (arg == "--x") x = n;
+      else if (arg == "--y") y = n;
+      else spacing = n;
+    }
+  }
+  if (positional.size() != 2 || outDir.empty() || !text) return Fail(kUsage);
+  std::optional<int> effect = FindCaptionEffect(positional[0]);
+  if (!effect) return Fail("unknown caption effect '" + positional[0] +
+                           "' (a position from 0 to 27 or a name)");
+
+  Caption caption;
+  caption.m_iEffectId = *effect;
+  CaptionLayoutBlock& layout = caption.m_Layout;
+  SetInt32(layout, kX, x);
+  SetInt32(layout, kY, y);
+  SetFontInt32(layout, kFontHeight, height);
+  SetFontInt32(layout, kFontWeight, weight);
+  SetFontByte(layout, kFontItalic, italic ? 1 : 0);
+  if (!SetFaceName(layout, face)) return Fail("--font: a face name has at most 31 bytes");
+  SetInt32(layout, kTextColor, color);
+  SetInt32(layout, kLineSpacing, spacing);
+  SetInt32(layout, kAlign, align);
+  SetInt32(layout, kShadow, shadow ? 1 : 0);
+  if (!Utf8ToCodePage(WithCrLf(*text), GetFontByte(layout, kFontCharSet), caption.m_strText) ||
+      caption.m_strText.find('\0') != std::string::npos)
+    return Fail("--text holds a character that the font's code page cannot hold");
+  if (caption.m_strText.size() > 255)
+    return Fail("--text is " + std::to_string(caption.m_strText.size()) +
+                " bytes long, at most 255 fit");
+
+  std::string error;
+  auto picture = LoadPicture(positional[1], error);
+  if (!picture) return Fail(error);
+  std::error_code ec;
+  std::filesystem::create_directories(outDir, ec);
+  if (!std::filesystem::is_directory(outDir)) return Fail("cannot create directory '" + outDir + "'");
+
+  auto stage = std::make_unique<Canvas>();
+  if (!stage->canvas.CreateBuffers(stage->dc)) return Fail("out of memory");
+  StepWriter writer{std::filesystem::path(outDir)};
+  PlayCaptions(stage->canvas, {caption}, picture.get(), ADVANCE_TIMED, writer);
+  if (!writer.Failed().empty()) return Fail("cannot write '" + writer.Failed() + "'");
+  return 0;
+}
