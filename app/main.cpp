@@ -6,7 +6,7 @@
 #include "app/host_window.h"
 #include "app/player_icon.h"
 #include "film/film_document.h"
-#include "platform/cd_drives.h"
+#include "platform/cd_drive_letters.h"
 #include "platform/clock.h"
 #include "platform/desktop_window.h"
 #include "platform/key_state.h"

@@ -161,7 +161,7 @@ intptr_t PlayerWindow::HandleMessage(uint32_t message, uintptr_t wParam, intptr_
     case platform::kMessageTimer:
       OnTimer(static_cast<uint32_t>(wParam));
       return 0;
-    case kMessageDrainVideoEvents:
+    case kMessageVideoEvents:
       // TODO(media): DrainEvents of the video player.
       return 0;
     default:

@@ -11,6 +11,7 @@
 #include "film/film_document.h"
 #include "film/film_item.h"
 #include "media/media_window.h"
+#include "media/video_player.h"
 #include "platform/desktop_window.h"
 #include "platform/device_context.h"
 #include "platform/message_queue.h"
@@ -23,8 +24,6 @@ class PictureView;
 class StageCanvas;
 
 inline constexpr uint32_t TIMER_ADVANCE = 11;
-inline constexpr uint32_t TIMER_VIDEO = 12;
-inline constexpr uint32_t kMessageDrainVideoEvents = 0x1C06;
 inline constexpr int kStageWidth = 800;
 inline constexpr int kStageHeight = 600;
 

@@ -6,8 +6,27 @@
 #include "platform/key_state.h"
 #include "platform/message_box.h"
 #include "player/player_window.h"
+#include "stage/frame_presenter.h"
+#include "stage/play_captions.h"
 #include "stage/play_transition.h"
 #include "stage/stage_canvas.h"
+
+namespace {
+
+// Each caption step goes onto the stage at the frame pace.
+class StagePresenter final : public FramePresenter {
+ public:
+  explicit StagePresenter(platform::DeviceContext& dc) : m_dc(dc) {}
+  void PresentFrame(StageCanvas& canvas) override {
+    canvas.PresentStage(m_dc);
+    m_dc.PresentFrame();
+  }
+
+ private:
+  platform::DeviceContext& m_dc;
+};
+
+}  // namespace
 
 void PlayerWindow::ShowNext() {
   if (m_iReentrance == 1) platform::MessageBox("Re-entrance", "Error");
@@ -83,8 +102,10 @@ void PlayerWindow::ShowNext() {
     }
   }
 
-  if (m_CurrentItem.m_iKind == KIND_PICTURE && result == 1) {
-    // TODO(captions): PlayCaptions(m_pCanvas, dc, m_CurrentItem, m_pShownPicture, mode).
+  if (m_CurrentItem.m_iKind == KIND_PICTURE && result == 1 && m_pCanvas) {
+    StagePresenter presenter(dc);
+    PlayCaptions(*m_pCanvas, m_CurrentItem.m_pCaptions, m_pShownPicture, m_iAdvanceMode,
+                 presenter);
   }
 
   m_bPrepared = 0;
