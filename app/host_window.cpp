@@ -94,6 +94,7 @@ void HostWindow::OnCreate() {
 void HostWindow::StartPlayer() {
   m_pPlayerWindow = std::make_unique<PlayerWindow>(m_queue, m_desktop);
   m_pPlayerWindow->SetWorkerThread(std::make_unique<PreparationThread>(*m_pPlayerWindow));
+  m_pPlayerWindow->SetShownObserver(m_shownObserver);
   if (m_pPlayerWindow->Create(this, &m_document, 1)) {
     m_queue.Invalidate(m_pPlayerWindow.get(), false);
     m_queue.Update(m_pPlayerWindow.get());

@@ -3,6 +3,7 @@
 // film in the program's own file, unpack it, start the player), Escape stops the player and
 // deletes every unpacked file, and its destruction ends the message loop.
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -29,6 +30,10 @@ class HostWindow final : public platform::MessageTarget {
   void StopAndCleanUp();
   void DeleteUnpackedFiles();
   PlayerWindow* Player() const { return m_pPlayerWindow.get(); }
+  // Passed on to the player window.
+  void SetShownObserver(std::function<void(int index)> observer) {
+    m_shownObserver = std::move(observer);
+  }
 
  private:
   void OnCreate();
@@ -42,6 +47,7 @@ class HostWindow final : public platform::MessageTarget {
   std::string m_strExecutablePath;
   std::string m_strFilmPath;  // "Film.flm" once copied
   std::unique_ptr<PlayerWindow> m_pPlayerWindow;
+  std::function<void(int index)> m_shownObserver;
   bool m_bStopping = false;
   bool m_bDestroyed = false;
 };

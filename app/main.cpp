@@ -1,6 +1,7 @@
 // brontavel-player: the program whose copies carry films. Started with no arguments it plays the
 // film appended to its own file, full screen, and deletes everything it unpacked when it ends.
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "app/host_window.h"
@@ -61,6 +62,18 @@ int main() {
   {
     HostWindow host(queue, *desktop, document, setting, platform::GetModuleFileName());
     desktop->BringToFront(&host);
+    // BRONTAVEL_SHOW_LOG names a file that gets one line for every item that has come on, so that
+    // scripts and tests can wait for the stage instead of guessing.
+    std::FILE* showLog = nullptr;
+    if (const char* logPath = std::getenv("BRONTAVEL_SHOW_LOG")) {
+      showLog = std::fopen(logPath, "a");
+      if (showLog) {
+        host.SetShownObserver([showLog](int index) {
+          std::fprintf(showLog, "shown %d\n", index);
+          std::fflush(showLog);
+        });
+      }
+    }
     platform::TerminationSignalWatch watch;
     watch.Start([&queue, &host] {
       queue.Post(&host, platform::kMessageKeyDown, platform::kKeyEscape, 0);
@@ -74,6 +87,8 @@ int main() {
     while (queue.GetMessage(&message)) queue.Dispatch(message);
     exitCode = queue.ExitCode();
     watch.Stop();
+    host.StopAndCleanUp();
+    if (showLog) std::fclose(showLog);
   }
   desktop->KeepScreenSaverOff(false);
   tempDir.Remove();

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -48,6 +49,10 @@ class PlayerWindow final : public platform::MessageTarget {
   bool IsCreated() const { return m_bCreated; }
 
   void ShowNext();
+  // Called on the window thread each time an item has come on (after its captions).
+  void SetShownObserver(std::function<void(int index)> observer) {
+    m_shownObserver = std::move(observer);
+  }
 
   intptr_t HandleMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) override;
 
@@ -92,4 +97,5 @@ class PlayerWindow final : public platform::MessageTarget {
   // ShowNext's re-entrance counter: the window thread's alone.
   int32_t m_iReentrance = 0;
   bool m_bCreated = false;
+  std::function<void(int index)> m_shownObserver;
 };

@@ -108,6 +108,8 @@ void PlayerWindow::ShowNext() {
                  presenter);
   }
 
+  if (m_shownObserver) m_shownObserver(m_CurrentItem.m_iIndex);
+
   m_bPrepared = 0;
   // Signals of attempts made before the pause belong to the item that just came on.
   m_hPreparedEvent->Reset();

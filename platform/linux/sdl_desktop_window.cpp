@@ -79,21 +79,17 @@ class SdlDesktopWindow final : public DesktopWindow {
   }
 
   bool Open(std::string* error) {
-    m_window = SDL_CreateWindow("", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 800, 600,
+    // The window covers the display from its corner, also where no window manager makes it
+    // full screen.
+    SDL_DisplayMode mode;
+    if (SDL_GetDesktopDisplayMode(0, &mode) != 0) return Fail(error);
+    m_window = SDL_CreateWindow("", 0, 0, mode.w, mode.h,
                                 SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS);
     if (!m_window) return Fail(error);
     m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_PRESENTVSYNC);
     if (!m_renderer) m_renderer = SDL_CreateRenderer(m_window, -1, 0);
     if (!m_renderer) return Fail(error);
-    // The size the desktop gave the window; a window manager may still be settling it, so take
-    // the display's own size when it is larger.
-    int width = 0, height = 0;
-    SDL_GetWindowSize(m_window, &width, &height);
-    SDL_DisplayMode mode;
-    if (SDL_GetDesktopDisplayMode(SDL_GetWindowDisplayIndex(m_window), &mode) == 0) {
-      width = std::max(width, mode.w);
-      height = std::max(height, mode.h);
-    }
+    int width = mode.w, height = mode.h;
     if (width <= 0 || height <= 0) {
       if (error) *error = "the display has no size";
       return false;
