@@ -194,10 +194,16 @@ void PlayerWindow::OnKeyDown(int key) {
       PostEscapeToParent();
       return;
     case platform::kKeyPageDown:
-      if (m_iAdvanceMode == ADVANCE_MANUAL) ShowNext();
-      return;
     case platform::kKeyPageUp:
-      if (m_iAdvanceMode == ADVANCE_MANUAL) GoBackOneItem();
+      if (m_iAdvanceMode != ADVANCE_MANUAL) return;
+      // The press handled here is not one made during the transition it starts, which it
+      // would otherwise interrupt at its first frame.
+      platform::GetAsyncKeyState(key);
+      if (key == platform::kKeyPageDown) {
+        ShowNext();
+      } else {
+        GoBackOneItem();
+      }
       return;
     default:
       if (m_CurrentItem.m_iKind == KIND_PICTURE && m_pPictureView) m_pPictureView->OnKey(key);
