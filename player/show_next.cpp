@@ -102,7 +102,9 @@ void PlayerWindow::ShowNext() {
     }
   }
 
-  if (m_CurrentItem.m_iKind == KIND_PICTURE && result == 1 && m_pCanvas) {
+  // Without captions every step would show the bare picture again, only holding the film up.
+  if (m_CurrentItem.m_iKind == KIND_PICTURE && result == 1 && m_pCanvas &&
+      !m_CurrentItem.m_pCaptions.empty()) {
     StagePresenter presenter(dc);
     PlayCaptions(*m_pCanvas, m_CurrentItem.m_pCaptions, m_pShownPicture, m_iAdvanceMode,
                  presenter);
