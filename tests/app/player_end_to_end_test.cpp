@@ -221,6 +221,18 @@ TEST_F(PlayerBadInput, PlayerWithoutFilm) {
   ExpectBlackUntilEscape(bare.string());
 }
 
+TEST_F(PlayerBadInput, FilmLeftEmptyByUnpacking) {
+  // TODO(media): once clips play, a clip that fails to build takes this place.
+  std::ofstream(m_dir.path() / "clip.avi", std::ios::binary) << std::string(3000, '\x42');
+  std::string manifest = "{\"items\": [{\"kind\": \"video\", \"file\": \"" +
+                         (m_dir.path() / "clip.avi").string() +
+                         "\", \"width\": 320, \"height\": 240, \"duration\": 0}]}";
+  std::string output;
+  std::string film = player_test::PackFilm(m_dir.path(), manifest, &output);
+  ASSERT_FALSE(film.empty()) << output;
+  ExpectBlackUntilEscape(film);
+}
+
 TEST_F(PlayerBadInput, DamagedFilmDescription) {
   std::string film = ThreePictureFilm("timed", true);
   std::vector<unsigned char> bytes = test_support::ReadBytes(film);
