@@ -5,6 +5,7 @@
 // debug log.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "media/media_window.h"
@@ -41,14 +42,16 @@ class CdAudioDevice {
   int EntryTrack(int entry) const { return m_PlayList[entry - 1]; }
   int LastResult() const { return m_iLastResult; }
 
-  // Tests hand in a drive of their own.
-  int OpenWith(const MediaWindow& window, std::unique_ptr<platform::CdDrive> drive);
+  // Where drives come from (the machine's drives unless a test hands in its own).
+  using DriveOpener = std::function<int(int driveIndex, std::unique_ptr<platform::CdDrive>*)>;
+  void SetDriveOpener(DriveOpener opener) { m_OpenDrive = std::move(opener); }
 
  private:
   void AppendTrack(int track);
   // Keeps the result; reports it when failed and asked to.
   int Check(int result, bool report);
 
+  DriveOpener m_OpenDrive = platform::OpenCdDrive;
   std::unique_ptr<platform::CdDrive> m_pDrive;  // the open marker
   MediaWindow m_Window;
   int m_iLastResult = 0;

@@ -27,6 +27,7 @@ class PresentationLauncher {
   int FindViewer();
   int LaunchViewer();
   const std::string& ViewerPath() const { return m_strViewerPath; }
+  const MediaWindow& Owner() const { return m_Owner; }
 
  private:
   std::string PresentationPath() const;

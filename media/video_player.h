@@ -59,7 +59,7 @@ class VideoPlayer {
   const platform::Rect& VideoRect() const { return m_rcVideo; }
   bool NextGraphReady() const { return m_bNextGraphReady; }
 
-  // The clip player's result of the last build, through which the tests see why it failed.
+  // 0 when the clip was built; ReleaseGraph takes partly built sets.
   static int BuildGraph(const std::string& path, GraphSet* graph);
   static void ReleaseGraph(GraphSet* graph);
 
