@@ -44,16 +44,6 @@ class DeviceContext {
   }
   StretchMode GetStretchBltMode() const { return m_stretchMode; }
 
-  // An animation frame has been drawn: on a window, it goes to the display at the frame pace; on a
-  // memory device context, nothing happens.
-  void PresentFrame() {
-    if (m_pPresenter) m_pPresenter->PresentFrame();
-  }
-  // A paint has been drawn: on a window, it goes to the display at once.
-  void PresentNow() {
-    if (m_pPresenter) m_pPresenter->PresentNow();
-  }
-
   // Text: the font the context draws with (not owned), the colour (a COLORREF 0x00BBGGRR) and the
   // region drawing is limited to. The context keeps its own copy of a selected region; none
   // selects no clipping.
@@ -71,6 +61,16 @@ class DeviceContext {
   uint32_t GetTextColor() const { return m_textColor; }
   void SelectClipRegion(const ClipRegion* region) { m_clip = region ? *region : ClipRegion(); }
   const ClipRegion& GetClipRegion() const { return m_clip; }
+
+  // An animation frame has been drawn: on a window, it goes to the display at the frame pace; on a
+  // memory device context, nothing happens.
+  void PresentFrame() {
+    if (m_pPresenter) m_pPresenter->PresentFrame();
+  }
+  // A paint has been drawn: on a window, it goes to the display at once.
+  void PresentNow() {
+    if (m_pPresenter) m_pPresenter->PresentNow();
+  }
 
  private:
   Surface* m_pSurface = nullptr;

@@ -25,10 +25,29 @@ struct TextExtent {
   int32_t cy = 0;  // the font's height
 };
 
-class Font {
+class Font;
+
+// The installed fonts, read once and shared by every font made from them (which keep them alive).
+class FontLibrary {
  public:
+  FontLibrary();
+  ~FontLibrary();
+  FontLibrary(const FontLibrary&) = delete;
+  FontLibrary& operator=(const FontLibrary&) = delete;
+
   // A face that is not installed gives the closest installed one, a style the face lacks is
   // synthesised; null only when no font at all can be loaded.
+  std::unique_ptr<Font> CreateFont(const LogFont& description);
+
+  struct Impl;
+
+ private:
+  std::shared_ptr<Impl> m_impl;
+};
+
+class Font {
+ public:
+  // A font with a library of its own (reading the installed fonts takes a few milliseconds).
   static std::unique_ptr<Font> Create(const LogFont& description);
   ~Font();
   Font(const Font&) = delete;
@@ -50,6 +69,7 @@ class Font {
   struct Impl;
 
  private:
+  friend class FontLibrary;
   explicit Font(std::unique_ptr<Impl> impl);
   std::unique_ptr<Impl> m_impl;
 };

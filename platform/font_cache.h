@@ -17,6 +17,7 @@ class FontCache {
   Font* Get(const LogFont& description);
 
  private:
+  FontLibrary m_library;
   std::vector<std::pair<std::array<uint8_t, kLogFontSize>, std::unique_ptr<Font>>> m_fonts;
 };
 

@@ -9,7 +9,6 @@
 #include "platform/device_context.h"
 #include "platform/font_cache.h"
 #include "platform/key_state.h"
-#include "stage/frame_presenter.h"
 #include "stage/stage_canvas.h"
 
 namespace {
@@ -33,8 +32,9 @@ bool UserStops(int advanceMode) {
 
 }  // namespace
 
-void PlayCaptions(StageCanvas& canvas, const std::list<Caption>& captions,
-                  const PictureSource* picture, int advanceMode, FramePresenter& presenter) {
+void PlayCaptions(StageCanvas& canvas, platform::DeviceContext& dc,
+                  const std::list<Caption>& captions, const PictureSource* picture,
+                  int advanceMode) {
   if (picture == nullptr) return;
   // One font per description for the whole showing: each glyph is rasterised once.
   platform::FontCache fonts;
@@ -50,14 +50,14 @@ void PlayCaptions(StageCanvas& canvas, const std::list<Caption>& captions,
   }
   for (const LaidOutCaption& laid : shown) canvas.BeginCaptionEffect(laid.effect);
 
-  platform::DeviceContext screen;
-  canvas.PrepareFromScreen(screen, *picture);
+  canvas.PrepareFromScreen(dc, *picture);
   for (int step = 0; step <= kCaptionSteps; ++step) {
     canvas.RestoreFrame();
     for (LaidOutCaption& laid : shown)
       canvas.CaptionEffectFrame(laid.effect, laid.glyphs.data(), laid.count, &laid.layout, step,
                                 kCaptionSteps, &fonts);
-    presenter.PresentFrame(canvas);
+    canvas.PresentStage(dc);
+    dc.PresentFrame();
     if (UserStops(advanceMode)) break;
   }
   for (const LaidOutCaption& laid : shown) canvas.EndCaptionEffect(laid.effect);

@@ -8,7 +8,7 @@
 #include "film/caption.h"
 #include "film/film_item.h"
 #include "platform/device_context.h"
-#include "stage/frame_presenter.h"
+#include "platform/frame_presenter.h"
 #include "stage/play_captions.h"
 #include "stage/stage_canvas.h"
 #include "tools/bitmap_font.h"
@@ -72,25 +72,28 @@ void PutThumbnail(const platform::Surface& stage, std::vector<uint8_t>& sheet, i
     }
 }
 
-class ThumbnailTaker : public FramePresenter {
+// Thumbnails of the window at the shown steps.
+class ThumbnailTaker : public platform::FramePresenter {
  public:
-  ThumbnailTaker(std::vector<uint8_t>& sheet, int x, int y) : m_sheet(sheet), m_x(x), m_y(y) {}
-  void PresentFrame(StageCanvas& canvas) override {
+  ThumbnailTaker(const platform::Surface& window, std::vector<uint8_t>& sheet, int x, int y)
+      : m_window(window), m_sheet(sheet), m_x(x), m_y(y) {}
+  void PresentNow() override {}
+  void PresentFrame() override {
     for (int shown = 0; shown < 3; ++shown)
       if (m_step == kShownSteps[shown])
-        PutThumbnail(*canvas.PresentationBitmap(), m_sheet, m_x + shown * (kThumbWidth + kGap),
-                     m_y);
+        PutThumbnail(m_window, m_sheet, m_x + shown * (kThumbWidth + kGap), m_y);
     ++m_step;
   }
 
  private:
+  const platform::Surface& m_window;
   std::vector<uint8_t>& m_sheet;
   int m_x, m_y;
   int m_step = 0;
 };
 
 struct Canvas {
-  platform::DeviceContext dc;
+  platform::Surface window{kStageWidth, kStageHeight};
   StageCanvas canvas{kStageWidth, kStageHeight, kStageWidth, kStageHeight};
 };
 
@@ -98,7 +101,8 @@ struct Canvas {
 
 bool WriteCaptionSheet(const PictureSource& picture, const std::string& path, std::string& error) {
   auto stage = std::make_unique<Canvas>();
-  if (!stage->canvas.CreateBuffers(stage->dc)) {
+  platform::DeviceContext memory;
+  if (!stage->canvas.CreateBuffers(memory)) {
     error = "out of memory";
     return false;
   }
@@ -112,8 +116,9 @@ bool WriteCaptionSheet(const PictureSource& picture, const std::string& path, st
     const int y = kTitleHeight + (effect / kColumns) * (kCellHeight + kMargin);
     DrawLabel(sheet.data(), kSheetWidth, kSheetHeight, x, y,
               std::to_string(effect) + " " + CaptionEffectName(effect), kLabelScale, white);
-    ThumbnailTaker taker(sheet, x, y + kLabelHeight);
-    PlayCaptions(stage->canvas, {SampleCaption(effect)}, &picture, ADVANCE_TIMED, taker);
+    ThumbnailTaker taker(stage->window, sheet, x, y + kLabelHeight);
+    platform::DeviceContext dc(&stage->window, &taker);
+    PlayCaptions(stage->canvas, dc, {SampleCaption(effect)}, &picture, ADVANCE_TIMED);
   }
   const std::string partial = path + ".part";
   if (!WritePngRgb(partial, sheet.data(), kSheetWidth, kSheetHeight)) {

@@ -17,7 +17,7 @@
 #include "media/fit_rect.h"
 #include "platform/device_context.h"
 #include "stage/effect_names.h"
-#include "stage/frame_presenter.h"
+#include "platform/frame_presenter.h"
 #include "stage/play_captions.h"
 #include "stage/stage_canvas.h"
 #include "tools/code_page_text.h"
@@ -76,9 +76,8 @@ std::unique_ptr<PictureSource> LoadPicture(const std::string& path, std::string&
   return picture;
 }
 
-// The presentation bitmap as a PNG, written beside its name and renamed into place.
-bool WriteStage(StageCanvas& canvas, const std::filesystem::path& path) {
-  const platform::Surface* stage = canvas.PresentationBitmap();
+// The window as a PNG, written beside its name and renamed into place.
+bool WriteWindow(const platform::Surface* stage, const std::filesystem::path& path) {
   std::filesystem::path partial = path;
   partial += ".part";
   if (!WritePngBottomUpBgr(partial.string(), stage->Bits(), stage->Width(), stage->Height(),
@@ -90,25 +89,29 @@ bool WriteStage(StageCanvas& canvas, const std::filesystem::path& path) {
   return !ec;
 }
 
-class StepWriter : public FramePresenter {
+// Each frame put on the window becomes the next step's file.
+class StepWriter : public platform::FramePresenter {
  public:
-  explicit StepWriter(std::filesystem::path dir) : m_dir(std::move(dir)) {}
-  void PresentFrame(StageCanvas& canvas) override {
+  StepWriter(std::filesystem::path dir, const platform::Surface* window)
+      : m_dir(std::move(dir)), m_window(window) {}
+  void PresentNow() override {}
+  void PresentFrame() override {
     char name[32];
     std::snprintf(name, sizeof name, "step-%02d.png", m_step++);
-    if (m_failed.empty() && !WriteStage(canvas, m_dir / name))
+    if (m_failed.empty() && !WriteWindow(m_window, m_dir / name))
       m_failed = (m_dir / name).string();
   }
   const std::string& Failed() const { return m_failed; }
 
  private:
   std::filesystem::path m_dir;
+  const platform::Surface* m_window;
   int m_step = 0;
   std::string m_failed;
 };
 
 struct Canvas {
-  platform::DeviceContext dc;
+  platform::Surface window{kStageWidth, kStageHeight};
   StageCanvas canvas{kStageWidth, kStageHeight, kStageWidth, kStageHeight};
 };
 
@@ -197,12 +200,14 @@ int RunPreviewCaption(int argc, char** argv) {
   if (!picture) return Fail(error);
   std::error_code ec;
   std::filesystem::create_directories(outDir, ec);
-  if (!std::filesystem::is_directory(outDir)) return Fail("cannot create directory '" + outDir + "'");
+  if (!std::filesystem::is_directory(outDir))
+    return Fail("cannot create directory '" + outDir + "'");
 
   auto stage = std::make_unique<Canvas>();
-  if (!stage->canvas.CreateBuffers(stage->dc)) return Fail("out of memory");
-  StepWriter writer{std::filesystem::path(outDir)};
-  PlayCaptions(stage->canvas, {caption}, picture.get(), ADVANCE_TIMED, writer);
+  StepWriter writer{std::filesystem::path(outDir), &stage->window};
+  platform::DeviceContext dc(&stage->window, &writer);
+  if (!stage->canvas.CreateBuffers(dc)) return Fail("out of memory");
+  PlayCaptions(stage->canvas, dc, {caption}, picture.get(), ADVANCE_TIMED);
   if (!writer.Failed().empty()) return Fail("cannot write '" + writer.Failed() + "'");
   return 0;
 }

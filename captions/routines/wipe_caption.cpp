@@ -10,12 +10,13 @@ int32_t WipeCaption(uint32_t phase, CaptionCallBlock* block) {
   const CaptionBox b = BoxOf(*block);
   const int32_t s = block->step, t = block->stepCount;
   const int32_t right = Add(b.x, b.w), bottom = Add(b.y, b.h);
+  const int32_t across = Div(Mul(b.w, s), t), down = Div(Mul(b.h, s), t);
   platform::ClipRegion region;
   switch (block->direction) {
-    case 1: region = platform::ClipRegion::Rectangle(b.x, b.y, right, Add(b.y, Div(Mul(b.h, s), t))); break;
-    case 4: region = platform::ClipRegion::Rectangle(Sub(right, Div(Mul(b.w, s), t)), b.y, right, bottom); break;
-    case 16: region = platform::ClipRegion::Rectangle(b.x, Sub(bottom, Div(Mul(b.h, s), t)), right, bottom); break;
-    case 64: region = platform::ClipRegion::Rectangle(b.x, b.y, Add(b.x, Div(Mul(b.w, s), t)), bottom); break;
+    case 1: region = platform::ClipRegion::Rectangle(b.x, b.y, right, Add(b.y, down)); break;
+    case 4: region = platform::ClipRegion::Rectangle(Sub(right, across), b.y, right, bottom); break;
+    case 16: region = platform::ClipRegion::Rectangle(b.x, Sub(bottom, down), right, bottom); break;
+    case 64: region = platform::ClipRegion::Rectangle(b.x, b.y, Add(b.x, across), bottom); break;
     default: break;  // no edge to wipe from: the caption whole
   }
   block->dc->SelectClipRegion(&region);

@@ -64,21 +64,49 @@ const char* LanguageFor(int codePage) {
 
 }  // namespace
 
-struct Font::Impl {
-  explicit Impl(uint8_t charSet) : codePage(charSet) {}
+// A configuration of our own rather than fontconfig's process-wide one, so that everything it
+// holds is released with the last font.
+struct FontLibrary::Impl {
+  Impl() {
+    config = FcInitLoadConfigAndFonts();
+    if (FT_Init_FreeType(&library) != 0) library = nullptr;
+  }
   ~Impl() {
-    if (face) FT_Done_Face(face);
     if (library) FT_Done_FreeType(library);
+    if (config) FcConfigDestroy(config);
+  }
+  FcConfig* config = nullptr;
+  FT_Library library = nullptr;
+};
+
+struct Font::Impl {
+  Impl(std::shared_ptr<FontLibrary::Impl> fonts, uint8_t charSet)
+      : installed(std::move(fonts)), codePage(charSet) {}
+  ~Impl() {
+    for (auto& fallback : fallbacks)
+      if (fallback.face) FT_Done_Face(fallback.face);
+    if (face) FT_Done_Face(face);
   }
 
   bool Open(const LogFont& description);
+  FT_Face FallbackFor(uint32_t unicode);
   void SetSize(const LogFont& description);
   const RasterGlyph& Glyph(uint16_t code);
   void Rasterise(uint16_t code, RasterGlyph& glyph);
 
+  std::shared_ptr<FontLibrary::Impl> installed;  // outlives the face
   CodePage codePage;
-  FT_Library library = nullptr;
   FT_Face face = nullptr;
+  // Faces that draw the characters the face lacks, as a font linked to it would.
+  struct Fallback {
+    std::string file;
+    int index;
+    FT_Face face;
+  };
+  std::vector<Fallback> fallbacks;
+  int weight = kWeightNormal;
+  bool italic = false;
+  FT_F26Dot6 charWidth = 0, charHeight = 0;
   std::string family;
   std::string file;
   TextMetrics metrics;
@@ -97,21 +125,22 @@ struct Font::Impl {
 };
 
 bool Font::Impl::Open(const LogFont& description) {
-  if (!FcInit()) return false;
+  if (installed->config == nullptr || installed->library == nullptr) return false;
   FcPattern* pattern = FcPatternCreate();
   if (pattern == nullptr) return false;
   const std::string wanted = FamilyFor(description, codePage);
   FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(wanted.c_str()));
-  const int weight = description.weight <= 0 ? kWeightNormal : std::min(description.weight, 1000);
+  weight = description.weight <= 0 ? kWeightNormal : std::min(description.weight, 1000);
+  italic = description.italic != 0;
   FcPatternAddInteger(pattern, FC_WEIGHT, FcWeightFromOpenType(weight));
   FcPatternAddInteger(pattern, FC_SLANT, description.italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
   FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
   if (const char* language = LanguageFor(codePage.Number()))
     FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>(language));
-  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcConfigSubstitute(installed->config, pattern, FcMatchPattern);
   FcDefaultSubstitute(pattern);
   FcResult result = FcResultNoMatch;
-  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+  FcPattern* match = FcFontMatch(installed->config, pattern, &result);
   FcPatternDestroy(pattern);
   if (match == nullptr) return false;
 
@@ -127,8 +156,9 @@ bool Font::Impl::Open(const LogFont& description) {
   if (name) family = reinterpret_cast<const char*>(name);
   FcPatternDestroy(match);
 
-  if (file.empty() || FT_Init_FreeType(&library) != 0) return false;
-  if (FT_New_Face(library, file.c_str(), index, &face) != 0 || !FT_IS_SCALABLE(face)) return false;
+  if (file.empty()) return false;
+  if (FT_New_Face(installed->library, file.c_str(), index, &face) != 0 || !FT_IS_SCALABLE(face))
+    return false;
   FT_Select_Charmap(face, FT_ENCODING_UNICODE);
   // Styles the face lacks are made from its regular glyphs.
   emboldened = weight >= kWeightSemiBold && matchedWeight < FC_WEIGHT_DEMIBOLD;
@@ -176,8 +206,9 @@ void Font::Impl::SetSize(const LogFont& description) {
                                                    kMaxPixelHeight));
     emWidth = std::clamp(em * wanted / average, 1.0, double(kMaxPixelHeight) * 4);
   }
-  FT_Set_Char_Size(face, FT_F26Dot6(std::lround(emWidth * 64)), FT_F26Dot6(std::lround(em * 64)),
-                   72, 72);
+  charWidth = FT_F26Dot6(std::lround(emWidth * 64));
+  charHeight = FT_F26Dot6(std::lround(em * 64));
+  FT_Set_Char_Size(face, charWidth, charHeight, 72, 72);
 
   underlineThickness =
       std::max<int32_t>(1, static_cast<int32_t>(std::lround(face->underline_thickness * scale)));
@@ -193,13 +224,71 @@ void Font::Impl::SetSize(const LogFont& description) {
   }
 }
 
+FT_Face Font::Impl::FallbackFor(uint32_t unicode) {
+  constexpr std::size_t kMaxFallbacks = 8;
+  FcPattern* pattern = FcPatternCreate();
+  FcCharSet* wanted = FcCharSetCreate();
+  if (pattern == nullptr || wanted == nullptr) {
+    if (pattern) FcPatternDestroy(pattern);
+    if (wanted) FcCharSetDestroy(wanted);
+    return nullptr;
+  }
+  FcCharSetAddChar(wanted, unicode);
+  FcPatternAddCharSet(pattern, FC_CHARSET, wanted);
+  FcCharSetDestroy(wanted);
+  FcPatternAddInteger(pattern, FC_WEIGHT, FcWeightFromOpenType(weight));
+  FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+  FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+  if (const char* language = LanguageFor(codePage.Number()))
+    FcPatternAddString(pattern, FC_LANG, reinterpret_cast<const FcChar8*>(language));
+  FcConfigSubstitute(installed->config, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result = FcResultNoMatch;
+  FcPattern* match = FcFontMatch(installed->config, pattern, &result);
+  FcPatternDestroy(pattern);
+  if (match == nullptr) return nullptr;
+  FcCharSet* covered = nullptr;
+  FcChar8* path = nullptr;
+  int index = 0;
+  const bool has = FcPatternGetCharSet(match, FC_CHARSET, 0, &covered) == FcResultMatch &&
+                   FcCharSetHasChar(covered, unicode) &&
+                   FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch;
+  FcPatternGetInteger(match, FC_INDEX, 0, &index);
+  const std::string fallbackFile = has ? reinterpret_cast<const char*>(path) : "";
+  FcPatternDestroy(match);
+  if (fallbackFile.empty()) return nullptr;
+  for (const Fallback& known : fallbacks)
+    if (known.file == fallbackFile && known.index == index) return known.face;
+  if (fallbacks.size() == kMaxFallbacks) return nullptr;
+  FT_Face opened = nullptr;
+  if (FT_New_Face(installed->library, fallbackFile.c_str(), index, &opened) != 0) opened = nullptr;
+  if (opened &&
+      (!FT_IS_SCALABLE(opened) || FT_Set_Char_Size(opened, charWidth, charHeight, 72, 72) != 0)) {
+    FT_Done_Face(opened);
+    opened = nullptr;
+  }
+  if (opened) FT_Select_Charmap(opened, FT_ENCODING_UNICODE);
+  fallbacks.push_back(Fallback{fallbackFile, index, opened});
+  return opened;
+}
+
 void Font::Impl::Rasterise(uint16_t code, RasterGlyph& glyph) {
   glyph = RasterGlyph{};
   const uint32_t unicode = codePage.ToUnicode(code);
-  const FT_UInt index = unicode ? FT_Get_Char_Index(face, unicode) : 0;
+  FT_Face from = face;
+  FT_UInt index = unicode ? FT_Get_Char_Index(face, unicode) : 0;
+  if (index == 0 && unicode != 0) {
+    if (FT_Face fallback = FallbackFor(unicode)) {
+      const FT_UInt fallbackIndex = FT_Get_Char_Index(fallback, unicode);
+      if (fallbackIndex != 0) {
+        from = fallback;
+        index = fallbackIndex;
+      }
+    }
+  }
   const FT_Int32 target = monochrome ? FT_LOAD_TARGET_MONO : FT_LOAD_TARGET_NORMAL;
-  if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT | target) != 0) return;
-  FT_GlyphSlot slot = face->glyph;
+  if (FT_Load_Glyph(from, index, FT_LOAD_DEFAULT | target) != 0) return;
+  FT_GlyphSlot slot = from->glyph;
   if (oblique) FT_GlyphSlot_Oblique(slot);
   if (emboldened) FT_GlyphSlot_Embolden(slot);
   glyph.advance = static_cast<int32_t>((slot->advance.x + 32) >> 6);
@@ -231,20 +320,27 @@ const RasterGlyph& Font::Impl::Glyph(uint16_t code) {
   return glyphs.emplace(code, std::move(scratch)).first->second;
 }
 
-Font::Font(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
-Font::~Font() = default;
+FontLibrary::FontLibrary() : m_impl(std::make_shared<Impl>()) {}
+FontLibrary::~FontLibrary() = default;
 
-std::unique_ptr<Font> Font::Create(const LogFont& description) {
-  auto impl = std::make_unique<Impl>(description.charSet);
+std::unique_ptr<Font> FontLibrary::CreateFont(const LogFont& description) {
+  auto impl = std::make_unique<Font::Impl>(m_impl, description.charSet);
   if (!impl->Open(description)) {
     // The named face could not be opened: any installed face will do.
     LogFont fallback = description;
     fallback.faceName.fill('\0');
     fallback.pitchAndFamily = 0;
-    impl = std::make_unique<Impl>(description.charSet);
+    impl = std::make_unique<Font::Impl>(m_impl, description.charSet);
     if (!impl->Open(fallback)) return nullptr;
   }
   return std::unique_ptr<Font>(new Font(std::move(impl)));
+}
+
+Font::Font(std::unique_ptr<Impl> impl) : m_impl(std::move(impl)) {}
+Font::~Font() = default;
+
+std::unique_ptr<Font> Font::Create(const LogFont& description) {
+  return FontLibrary().CreateFont(description);
 }
 
 const TextMetrics& Font::Metrics() const { return m_impl->metrics; }

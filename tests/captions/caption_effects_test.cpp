@@ -66,7 +66,8 @@ TEST(CaptionEffects, AtTheFirstStepClipsAndHalfTimeShowNothing) {
   Stage run;
   Laid laid = SampleCaption();
   for (CaptionEffectRoutine routine : {WipeCaption, IrisCaption, HalfTimeCaption})
-    for (uint16_t direction : {1, 4, 16, 64}) EXPECT_TRUE(Blank(run.Draw(routine, direction, 0, laid, 0)));
+    for (uint16_t direction : {1, 4, 16, 64})
+      EXPECT_TRUE(Blank(run.Draw(routine, direction, 0, laid, 0)));
   EXPECT_TRUE(Blank(run.Draw(HalfTimeCaption, 0, 0, laid, 15)));
   // The box opens from a line at most one pixel wide.
   const Box box = RedBox(run.Draw(BoxOpenCaption, 85, 0, laid, 0));
@@ -81,7 +82,8 @@ TEST(CaptionEffects, IrisRadiusOfA300By40BlockHalfwayIs76) {
   auto font = FontOf(laid.layout);
   const int advance = font->CharacterExtent(' ').cx;
   ASSERT_GT(advance, 0);
-  for (int x = 0; x < 300; x += advance) laid.glyphs[laid.count++] = Glyph{' ', 0, x, 20, advance, 0};
+  for (int x = 0; x < 300; x += advance)
+    laid.glyphs[laid.count++] = Glyph{' ', 0, x, 20, advance, 0};
   caption_layout::SetInt32(laid.layout, caption_layout::kBlockWidth, 300);
   caption_layout::SetInt32(laid.layout, caption_layout::kBlockHeight, 40);
   const Surface whole = run.Draw(IrisCaption, 0, 0, laid, 32);
@@ -141,7 +143,8 @@ TEST(CaptionEffects, VortexRadiusReachesTheFarthestStageCorner) {
 
 TEST(CaptionEffects, ShadowIsDrawnFirstAndClippedLikeTheGlyph) {
   CaptionLayoutBlock layout = Layout(0, 0, "Arial", -40);
-  caption_layout::SetFontByte(layout, caption_layout::kFontQuality, platform::kNonAntialiasedQuality);
+  caption_layout::SetFontByte(layout, caption_layout::kFontQuality,
+                              platform::kNonAntialiasedQuality);
   auto font = FontOf(layout);
   Surface plain(100, 60), shadowed(100, 60);
   std::memset(plain.Bits(), 128, plain.SizeBytes());

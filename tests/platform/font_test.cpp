@@ -29,7 +29,8 @@ LogFont Description(const std::string& face, int32_t height, uint8_t charSet = 0
 int CountNonBlack(const Surface& s) {
   int n = 0;
   for (int y = 0; y < s.Height(); ++y)
-    for (int x = 0; x < s.Width() * 3; x += 3) n += (s.Row(y)[x] | s.Row(y)[x + 1] | s.Row(y)[x + 2]) != 0;
+    for (int x = 0; x < s.Width() * 3; x += 3)
+      n += (s.Row(y)[x] | s.Row(y)[x + 1] | s.Row(y)[x + 2]) != 0;
   return n;
 }
 
@@ -137,10 +138,24 @@ TEST(Font, CharacterSetChoosesTheCodePageOfTheBytes) {
   EXPECT_EQ(japanese->CharacterExtent(0x839F).cx, greek->CharacterExtent(0xC1).cx);
   EXPECT_EQ(japanese->CharacterExtent(0x839F).cy, japanese->Metrics().tmHeight);
   // Every lead byte of the Asian code pages, and an unknown character set read as ANSI.
-  for (uint8_t charSet : {platform::kGb2312CharSet, platform::kHangulCharSet, platform::kBig5CharSet})
+  for (uint8_t charSet :
+       {platform::kGb2312CharSet, platform::kHangulCharSet, platform::kBig5CharSet})
     EXPECT_TRUE(Font::Create(Description("Arial", -20, charSet))->IsLeadByte(0xB0)) << int(charSet);
   auto unknown = Font::Create(Description("Arial", -20, 99));
   EXPECT_FALSE(unknown->IsLeadByte(0x83));
+}
+
+TEST(Font, ACharacterTheFaceLacksIsDrawnFromAFaceThatHasIt) {
+  // Shift-JIS 0x81 0x9A is the black star, which the Arial twin lacks and DejaVu Sans has.
+  auto arial = Font::Create(Description("Arial", -30, platform::kShiftJisCharSet));
+  ASSERT_EQ(arial->FamilyName(), "Liberation Sans");
+  auto dejaVu = Font::Create(Description("DejaVu Sans", -30, platform::kShiftJisCharSet));
+  Surface linked(60, 40), direct(60, 40), missing(60, 40);
+  arial->DrawCharacter(linked, 5, 30, 0x819A, 0xFFFFFF, ClipRegion());
+  dejaVu->DrawCharacter(direct, 5, 30, 0x819A, 0xFFFFFF, ClipRegion());
+  EXPECT_GT(CountNonBlack(linked), 0);
+  EXPECT_TRUE(Identical(linked, direct));
+  EXPECT_EQ(arial->CharacterExtent(0x819A).cx, dejaVu->CharacterExtent(0x819A).cx);
 }
 
 TEST(Font, DrawingStaysInsideTheSurfaceAndTheClip) {

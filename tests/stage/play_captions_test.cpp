@@ -11,7 +11,7 @@
 #include "film/film_item.h"
 #include "image/picture_source.h"
 #include "platform/key_state.h"
-#include "stage/frame_presenter.h"
+#include "platform/frame_presenter.h"
 #include "stage/play_captions.h"
 #include "stage/stage_canvas.h"
 #include "tests/support/run_command.h"
@@ -37,17 +37,25 @@ Caption MakeCaption(int effect, const std::string& text, int x = 20, int y = 20)
   return caption;
 }
 
-// Keeps a copy of every frame; can press a key while a chosen step is on the screen.
-class FrameRecorder : public FramePresenter {
+// A window that keeps a copy of every frame put on it; can press a key while a chosen step is on
+// the screen.
+class FrameRecorder : public platform::FramePresenter {
  public:
-  void PresentFrame(StageCanvas& canvas) override {
-    const platform::Surface& stage = *canvas.PresentationBitmap();
-    frames.emplace_back(stage.Bits(), stage.Bits() + stage.SizeBytes());
+  FrameRecorder() : window(kWidth + 20, kHeight + 10), dc(&window, this) {}
+  void PresentNow() override {}
+  void PresentFrame() override {
+    // The stage sits centred on the window.
+    std::vector<uint8_t> stage;
+    for (int y = 5; y < 5 + kHeight; ++y)
+      stage.insert(stage.end(), window.Row(y) + 10 * 3, window.Row(y) + (10 + kWidth) * 3);
+    frames.push_back(std::move(stage));
     if (int(frames.size()) - 1 == keyStep) {
       platform::NoteKeyDown(key);
       platform::NoteKeyUp(key);
     }
   }
+  platform::Surface window;
+  platform::DeviceContext dc;
   std::vector<std::vector<uint8_t>> frames;
   int key = 0;
   int keyStep = -1;
@@ -77,7 +85,7 @@ class PlayCaptionsTest : public ::testing::Test {
   }
   static void TearDownTestSuite() { s_dir.reset(); }
 
-  PlayCaptionsTest() : m_canvas(kWidth, kHeight, kWidth, kHeight) {}
+  PlayCaptionsTest() : m_canvas(kWidth + 20, kHeight + 10, kWidth, kHeight) {}
 
   void SetUp() override {
     REQUIRE_TOOL("cjpeg");
@@ -94,7 +102,7 @@ class PlayCaptionsTest : public ::testing::Test {
 
   void Play(const std::list<Caption>& captions, FrameRecorder& recorder,
             int mode = ADVANCE_TIMED) {
-    PlayCaptions(m_canvas, captions, m_picture.get(), mode, recorder);
+    PlayCaptions(m_canvas, recorder.dc, captions, m_picture.get(), mode);
   }
   std::vector<uint8_t> Stage() {
     const platform::Surface& s = *m_canvas.PresentationBitmap();
@@ -183,7 +191,7 @@ TEST_F(PlayCaptionsTest, AnEffectNumberOutsideTheTableShowsTheCaptionInPlace) {
 TEST_F(PlayCaptionsTest, WithoutAPictureNothingHappens) {
   FrameRecorder recorder;
   const std::vector<uint8_t> before = Stage();
-  PlayCaptions(m_canvas, {MakeCaption(0, "x")}, nullptr, ADVANCE_TIMED, recorder);
+  PlayCaptions(m_canvas, recorder.dc, {MakeCaption(0, "x")}, nullptr, ADVANCE_TIMED);
   EXPECT_TRUE(recorder.frames.empty());
   EXPECT_EQ(Stage(), before);
   // Captions with no characters still step; they draw nothing.
