@@ -8,6 +8,7 @@
 #include "app/player_icon.h"
 #include "film/film_document.h"
 #include "platform/cd_drive_letters.h"
+#include "platform/clip_player_probe.h"
 #include "platform/clock.h"
 #include "platform/desktop_window.h"
 #include "platform/key_state.h"
@@ -16,6 +17,7 @@
 #include "platform/module_path.h"
 #include "platform/private_temp_directory.h"
 #include "platform/termination_signals.h"
+#include "platform/viewer_setting.h"
 
 namespace {
 
@@ -53,9 +55,11 @@ int main() {
   FilmDocument document;
   UnpackSetting setting;
   setting.strTempDir = tempDir.Path();
-  // TODO(media): the clip player and presentation viewer probes of the media classes.
-  setting.clipPlayerAvailable = [] { return false; };
-  setting.presentationViewerAvailable = [] { return false; };
+  setting.clipPlayerAvailable = [] { return platform::ClipPlayerAvailable(); };
+  setting.presentationViewerAvailable = [] {
+    std::string command;
+    return platform::FindPresentationViewer(&command) == 1 && !command.empty();
+  };
   setting.isCdromDrive = [](const char* root) { return platform::IsCdromDriveRoot(root); };
 
   int exitCode = 0;

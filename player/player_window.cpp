@@ -3,6 +3,9 @@
 #include <cstring>
 
 #include "media/picture_view.h"
+#include "media/presentation_launcher.h"
+#include "media/sound_player.h"
+#include "media/video_player.h"
 #include "platform/key_state.h"
 #include "platform/message_box.h"
 #include "stage/stage_canvas.h"
@@ -48,7 +51,9 @@ int PlayerWindow::Create(platform::MessageTarget* parent, FilmDocument* document
 
   m_pPictureView = new PictureView(m_MediaWindow);
   m_pPictureView->Attach(&m_CurrentItem, m_rcStage);
-  // TODO(media): VideoPlayer, PresentationLauncher and SoundPlayer come with the media classes.
+  m_pVideoPlayer = new VideoPlayer(m_MediaWindow, &m_CurrentItem, m_rcStage);
+  m_pPresentation = new PresentationLauncher(m_MediaWindow);
+  m_pPresentation->AttachItem(&m_CurrentItem);
 
   m_pCanvas = new StageCanvas(width, height, kStageWidth, kStageHeight);
   m_pCanvas->ListTransitions(nullptr);
@@ -57,6 +62,8 @@ int PlayerWindow::Create(platform::MessageTarget* parent, FilmDocument* document
     platform::DeviceContext dc = m_desktop.GetDC();
     m_pCanvas->CreateBuffers(dc);
   }
+
+  m_pSoundPlayer = new SoundPlayer(m_MediaWindow);
 
   m_hPreparedEvent = new AutoResetEvent();
   m_bLoop = m_pDocument->GetLoop();
@@ -94,8 +101,11 @@ void PlayerWindow::DestroyWindow() {
     m_nAdvanceTimer = 0;
   }
   m_desktop.ShowCursor(true);
-  // TODO(media): StopVideo(true) for a video item; StopSound when m_bSoundActive.
-  m_bSoundActive = 0;
+  if (m_CurrentItem.m_iKind == KIND_VIDEO) m_pVideoPlayer->StopVideo(true);
+  if (m_bSoundActive) {
+    m_pSoundPlayer->StopSound();
+    m_bSoundActive = 0;
+  }
 
   m_bThreadRun = 0;
   if (m_pWorkerThread && !m_pWorkerThread->Join()) {
@@ -108,8 +118,14 @@ void PlayerWindow::DestroyWindow() {
   if (m_pCanvas) m_pCanvas->ReleaseBuffers();
   delete m_pPictureView;
   m_pPictureView = nullptr;
+  delete m_pVideoPlayer;
+  m_pVideoPlayer = nullptr;
+  delete m_pPresentation;
+  m_pPresentation = nullptr;
   delete m_pCanvas;
   m_pCanvas = nullptr;
+  delete m_pSoundPlayer;
+  m_pSoundPlayer = nullptr;
 
   if (m_nVideoTimer) m_queue.KillTimer(this, TIMER_VIDEO);
   m_nVideoTimer = 0;
@@ -132,7 +148,11 @@ int PlayerWindow::PrepareItem(const FilmItem& next) {
     case KIND_PICTURE:
       return m_pPictureView->PrepareNext(path.c_str(), next.m_iWidth, next.m_iHeight,
                                          &m_pPreparedPicture);
-    // TODO(media): PrepareVideo and PreparePresentation.
+    case KIND_VIDEO:
+      return m_pVideoPlayer->PrepareVideo(path.c_str(), next.m_iWidth, next.m_iHeight,
+                                          next.m_strPreviewPath.c_str(), &m_pPreparedPicture);
+    case KIND_PRESENTATION:
+      return m_pPresentation->PreparePresentation(0, path.c_str(), &m_pPreparedPicture);
     default:
       return 0;
   }
@@ -144,7 +164,9 @@ intptr_t PlayerWindow::HandleMessage(uint32_t message, uintptr_t wParam, intptr_
       OnPaint();
       return 0;
     case platform::kMessageEraseBackground: {
-      // TODO(media): EraseVideoBackground for a video item.
+      if (m_CurrentItem.m_iKind == KIND_VIDEO && m_pVideoPlayer) {
+        return m_pVideoPlayer->EraseVideoBackground(m_WindowDC);
+      }
       platform::Surface& surface = m_desktop.BackingSurface();
       std::memset(surface.Bits(), 0, surface.SizeBytes());
       return 1;
@@ -162,7 +184,7 @@ intptr_t PlayerWindow::HandleMessage(uint32_t message, uintptr_t wParam, intptr_
       OnTimer(static_cast<uint32_t>(wParam));
       return 0;
     case kMessageVideoEvents:
-      // TODO(media): DrainEvents of the video player.
+      if (m_pVideoPlayer) m_pVideoPlayer->DrainEvents();
       return 0;
     default:
       return 0;
@@ -176,9 +198,8 @@ void PlayerWindow::OnPaint() {
       if (m_pCanvas) m_pCanvas->PresentStage(dc);
     }
     dc.PresentNow();
-  } else if (m_CurrentItem.m_iKind == KIND_VIDEO) {
-    // TODO(media): PaintVideo of the video player.
-    m_desktop.Presenter().PresentNow();
+  } else if (m_CurrentItem.m_iKind == KIND_VIDEO && m_pVideoPlayer) {
+    m_pVideoPlayer->PaintVideo(m_WindowDC);
   } else {
     m_desktop.Presenter().PresentNow();
   }
@@ -237,9 +258,16 @@ void PlayerWindow::GoBackOneItem() {
 
 void PlayerWindow::OnTimer(uint32_t id) {
   if (id == TIMER_ADVANCE) {
-    // TODO(media): while a video item's clip plays the advance waits for the next tick.
+    // While a clip plays the timer stays set and asks again at its next tick.
+    if (m_CurrentItem.m_iKind == KIND_VIDEO && m_pVideoPlayer->IsClipPlaying()) return;
     ShowNext();
   } else if (id == TIMER_VIDEO) {
-    // TODO(media): poll the clip's completion event.
+    platform::ClipPlayer* handle = m_pVideoPlayer->CurrentEventHandle();
+    if (handle == nullptr || !handle->EventSignalled()) return;
+    m_pVideoPlayer->DrainEvents();
+    if (!m_pVideoPlayer->IsClipPlaying()) {
+      m_queue.KillTimer(this, TIMER_VIDEO);
+      m_nVideoTimer = 0;
+    }
   }
 }

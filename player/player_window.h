@@ -22,7 +22,10 @@
 
 class PictureSource;
 class PictureView;
+class PresentationLauncher;
+class SoundPlayer;
 class StageCanvas;
+class VideoPlayer;
 
 inline constexpr uint32_t TIMER_ADVANCE = 11;
 inline constexpr int kStageWidth = 800;
@@ -63,7 +66,10 @@ class PlayerWindow final : public platform::MessageTarget {
   std::atomic<int32_t> m_iNowShowing{0};
   FilmDocument* m_pDocument = nullptr;
   PictureView* m_pPictureView = nullptr;
+  VideoPlayer* m_pVideoPlayer = nullptr;
   StageCanvas* m_pCanvas = nullptr;
+  PresentationLauncher* m_pPresentation = nullptr;
+  SoundPlayer* m_pSoundPlayer = nullptr;
   int32_t m_bSoundActive = 0;
   AutoResetEvent* m_hPreparedEvent = nullptr;
   std::atomic<int32_t> m_bPrepared{0};

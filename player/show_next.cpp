@@ -3,30 +3,15 @@
 #include <cstdio>
 
 #include "media/picture_view.h"
+#include "media/presentation_launcher.h"
+#include "media/sound_player.h"
+#include "media/video_player.h"
 #include "platform/key_state.h"
 #include "platform/message_box.h"
 #include "player/player_window.h"
-#include "stage/frame_presenter.h"
 #include "stage/play_captions.h"
 #include "stage/play_transition.h"
 #include "stage/stage_canvas.h"
-
-namespace {
-
-// Each caption step goes onto the stage at the frame pace.
-class StagePresenter final : public FramePresenter {
- public:
-  explicit StagePresenter(platform::DeviceContext& dc) : m_dc(dc) {}
-  void PresentFrame(StageCanvas& canvas) override {
-    canvas.PresentStage(m_dc);
-    m_dc.PresentFrame();
-  }
-
- private:
-  platform::DeviceContext& m_dc;
-};
-
-}  // namespace
 
 void PlayerWindow::ShowNext() {
   if (m_iReentrance == 1) platform::MessageBox("Re-entrance", "Error");
@@ -48,7 +33,7 @@ void PlayerWindow::ShowNext() {
     next = m_pDocument->GetItem(1);
   }
 
-  // TODO(media): StopVideo(false) when the item being left is a video clip.
+  if (m_CurrentItem.m_iKind == KIND_VIDEO) m_pVideoPlayer->StopVideo(false);
 
   if (!m_hPreparedEvent->Wait()) platform::MessageBox("Can't decompress image", "Error");
   m_iNowShowing = next.m_iIndex;
@@ -59,6 +44,7 @@ void PlayerWindow::ShowNext() {
   m_pWorkerThread->Pause();
 
   platform::DeviceContext dc = m_desktop.GetDC();
+  bool pictureCame = m_pPreparedPicture != nullptr;
   int result = PlayTransition(m_pCanvas, dc, m_pShownPicture, m_pPreparedPicture,
                               next.m_iTransitionId, next.m_iTransitionSteps,
                               m_CurrentItem.m_iKind, m_iAdvanceMode);
@@ -67,14 +53,14 @@ void PlayerWindow::ShowNext() {
   switch (m_CurrentItem.m_iSoundMode) {
     case SOUND_STOP:
       if (m_bSoundActive) {
-        // TODO(media): StopSound.
+        m_pSoundPlayer->StopSound();
         m_bSoundActive = 0;
       }
       break;
     case SOUND_CD_TRACK:
     case SOUND_FILE:
       if (!m_CurrentItem.m_strSoundPath.empty()) {
-        // TODO(media): StartSound with m_strSoundPath.
+        m_pSoundPlayer->StartSound(m_CurrentItem.m_strSoundPath.c_str());
         m_bSoundActive = 1;
       }
       break;
@@ -96,18 +82,31 @@ void PlayerWindow::ShowNext() {
         m_pPictureView->Advance(&m_CurrentItem, prepared, &m_pShownPicture, &m_pPreviousPicture);
         break;
       }
-      // TODO(media): StartVideo with timer 12, ShowPresentation.
+      case KIND_VIDEO:
+        m_pVideoPlayer->StartVideo(&m_CurrentItem, m_iNextCount == m_iNowShowing,
+                                   &m_pShownPicture, &m_pPreviousPicture);
+        m_queue.SetTimer(this, TIMER_VIDEO, kVideoPollMilliseconds);
+        m_nVideoTimer = TIMER_VIDEO;
+        break;
+      case KIND_PRESENTATION:
+        m_pPresentation->ShowPresentation(&m_CurrentItem, 1, &m_pShownPicture,
+                                          &m_pPreviousPicture);
+        break;
       default:
         break;
     }
   }
 
-  // Without captions every step would show the bare picture again, only holding the film up.
-  if (m_CurrentItem.m_iKind == KIND_PICTURE && result == 1 && m_pCanvas &&
-      !m_CurrentItem.m_pCaptions.empty()) {
-    StagePresenter presenter(dc);
-    PlayCaptions(*m_pCanvas, m_CurrentItem.m_pCaptions, m_pShownPicture, m_iAdvanceMode,
-                 presenter);
+  if (m_CurrentItem.m_iKind == KIND_PICTURE && m_pCanvas) {
+    if (result == 1 && !m_CurrentItem.m_pCaptions.empty()) {
+      PlayCaptions(*m_pCanvas, dc, m_CurrentItem.m_pCaptions, m_pShownPicture, m_iAdvanceMode);
+    } else if (pictureCame) {
+      // No caption step to compose the stage: it is the bare picture, which later paints show
+      // (without captions every step would show it again, only holding the film up).
+      m_pCanvas->RestoreFrame();
+      m_pCanvas->PresentStage(dc);
+      dc.PresentNow();
+    }
   }
 
   if (m_shownObserver) m_shownObserver(m_CurrentItem.m_iIndex);
