@@ -5,7 +5,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/device_context.h"
+#include "platform/font.h"
+#include "platform/log_font.h"
 #include "platform/surface.h"
+#include "platform/text_out.h"
 
 namespace {
 
@@ -72,7 +76,10 @@ void ProgressBox::SetProgress(float fraction) {
   if (fraction > 1.0f) fraction = 1.0f;
   if (!(fraction >= 0.0f)) fraction = 0.0f;
   if (!m_bHasWindow) return;
-  m_iPosition = static_cast<int>(fraction * 100.0f);
+  int position = static_cast<int>(fraction * 100.0f);
+  // The same percentage draws the same box: a film of many items is not held up by repaints.
+  if (position == m_iPosition && m_iPosition != 0) return;
+  m_iPosition = position;
   char text[16];
   std::snprintf(text, sizeof text, "%d%%", m_iPosition);
   m_strPercent = text;
@@ -88,6 +95,23 @@ void ProgressBox::DestroyWindow() {
   m_pDesktop = nullptr;
 }
 
+void ProgressBox::DrawText(platform::Surface& surface, int left, int top,
+                           const std::string& text) {
+  if (!m_pFont) {
+    platform::LogFont face;
+    face.height = -12;  // 9 points
+    face.weight = 400;
+    std::snprintf(face.faceName.data(), face.faceName.size(), "%s", "Times New Roman");
+    m_pFont = platform::Font::Create(face);
+    if (!m_pFont) return;
+  }
+  platform::DeviceContext dc(&surface);
+  dc.SelectFont(m_pFont.get());
+  dc.SetTextColor(0x000000);
+  platform::TextOut(dc, left, top + m_pFont->Metrics().tmAscent, text.c_str(),
+                    static_cast<int>(text.size()));
+}
+
 void ProgressBox::Draw() {
   if (!m_pDesktop) return;
   platform::Surface& surface = m_pDesktop->BackingSurface();
@@ -100,6 +124,7 @@ void ProgressBox::Draw() {
   platform::Rect inside{bar.left + 1, bar.top + 1, bar.right - 1, bar.bottom - 1};
   inside.right = inside.left + inside.Width() * m_iPosition / 100;
   Fill(surface, inside, kBar);
-  // TODO(captions): the label at 2,4 and the percentage at 69,23 through the text layer.
+  DrawText(surface, box.left + UnitsX(2), box.top + UnitsY(4), m_strLabel);
+  DrawText(surface, box.left + UnitsX(69), box.top + UnitsY(23), m_strPercent);
   m_pDesktop->Presenter().PresentNow();
 }

@@ -3,10 +3,13 @@
 // percentage, drawn on the host window and put on the screen at once whenever it changes, although
 // the window thread is busy unpacking.
 
+#include <memory>
 #include <string>
 
 #include "platform/desktop_window.h"
+#include "platform/font.h"
 #include "platform/rect.h"
+#include "platform/surface.h"
 
 class ProgressBox {
  public:
@@ -31,10 +34,12 @@ class ProgressBox {
 
  private:
   void Draw();
+  void DrawText(platform::Surface& surface, int left, int top, const std::string& text);
 
   std::string m_strLabel;
   std::string m_strPercent = "0%";
   int m_iPosition = 0;
   bool m_bHasWindow = false;
   platform::DesktopWindow* m_pDesktop = nullptr;
+  std::unique_ptr<platform::Font> m_pFont;
 };
