@@ -200,6 +200,7 @@ void PlayerWindow::OnPaint() {
     dc.PresentNow();
   } else if (m_CurrentItem.m_iKind == KIND_VIDEO && m_pVideoPlayer) {
     m_pVideoPlayer->PaintVideo(m_WindowDC);
+    m_WindowDC.PresentNow();
   } else {
     m_desktop.Presenter().PresentNow();
   }
