@@ -146,16 +146,23 @@ TEST(Font, CharacterSetChoosesTheCodePageOfTheBytes) {
 }
 
 TEST(Font, ACharacterTheFaceLacksIsDrawnFromAFaceThatHasIt) {
-  // Shift-JIS 0x81 0x9A is the black star, which the Arial twin lacks and DejaVu Sans has.
+  // Shift-JIS 0x81 0x9A is the black star, which the Arial twin lacks; the installed faces that
+  // have it are DejaVu Sans and, for Japanese text, WenQuanYi Zen Hei.
   auto arial = Font::Create(Description("Arial", -30, platform::kShiftJisCharSet));
   ASSERT_EQ(arial->FamilyName(), "Liberation Sans");
-  auto dejaVu = Font::Create(Description("DejaVu Sans", -30, platform::kShiftJisCharSet));
-  Surface linked(60, 40), direct(60, 40), missing(60, 40);
+  Surface linked(60, 40);
   arial->DrawCharacter(linked, 5, 30, 0x819A, 0xFFFFFF, ClipRegion());
-  dejaVu->DrawCharacter(direct, 5, 30, 0x819A, 0xFFFFFF, ClipRegion());
   EXPECT_GT(CountNonBlack(linked), 0);
-  EXPECT_TRUE(Identical(linked, direct));
-  EXPECT_EQ(arial->CharacterExtent(0x819A).cx, dejaVu->CharacterExtent(0x819A).cx);
+  bool drawnByAFaceThatHasIt = false;
+  for (const char* face : {"DejaVu Sans", "WenQuanYi Zen Hei"}) {
+    auto other = Font::Create(Description(face, -30, platform::kShiftJisCharSet));
+    Surface direct(60, 40);
+    other->DrawCharacter(direct, 5, 30, 0x819A, 0xFFFFFF, ClipRegion());
+    if (Identical(linked, direct) &&
+        arial->CharacterExtent(0x819A).cx == other->CharacterExtent(0x819A).cx)
+      drawnByAFaceThatHasIt = true;
+  }
+  EXPECT_TRUE(drawnByAFaceThatHasIt);
 }
 
 TEST(Font, DrawingStaysInsideTheSurfaceAndTheClip) {
