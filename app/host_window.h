@@ -31,7 +31,7 @@ class HostWindow final : public platform::MessageTarget {
   void DeleteUnpackedFiles();
   PlayerWindow* Player() const { return m_pPlayerWindow.get(); }
   // Passed on to the player window.
-  void SetShownObserver(std::function<void(int index)> observer) {
+  void SetShownObserver(std::function<void(const char* event, int index)> observer) {
     m_shownObserver = std::move(observer);
   }
 
@@ -47,7 +47,7 @@ class HostWindow final : public platform::MessageTarget {
   std::string m_strExecutablePath;
   std::string m_strFilmPath;  // "Film.flm" once copied
   std::unique_ptr<PlayerWindow> m_pPlayerWindow;
-  std::function<void(int index)> m_shownObserver;
+  std::function<void(const char* event, int index)> m_shownObserver;
   bool m_bStopping = false;
   bool m_bDestroyed = false;
 };

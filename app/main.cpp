@@ -72,8 +72,8 @@ int main() {
     if (const char* logPath = std::getenv("BRONTAVEL_SHOW_LOG")) {
       showLog = std::fopen(logPath, "a");
       if (showLog) {
-        host.SetShownObserver([showLog](int index) {
-          std::fprintf(showLog, "shown %d\n", index);
+        host.SetShownObserver([showLog](const char* event, int index) {
+          std::fprintf(showLog, "%s %d\n", event, index);
           std::fflush(showLog);
         });
       }
@@ -86,6 +86,10 @@ int main() {
     platform::MessageQueue::Send(&host, platform::kMessageCreate);
     queue.Invalidate(&host, true);
     queue.Update(&host);
+    if (showLog) {
+      std::fprintf(showLog, "ready 0\n");
+      std::fflush(showLog);
+    }
 
     platform::Message message;
     while (queue.GetMessage(&message)) queue.Dispatch(message);

@@ -52,8 +52,9 @@ class PlayerWindow final : public platform::MessageTarget {
   bool IsCreated() const { return m_bCreated; }
 
   void ShowNext();
-  // Called on the window thread each time an item has come on (after its captions).
-  void SetShownObserver(std::function<void(int index)> observer) {
+  // Called on the window thread when an item's transition starts ("transition") and when the item
+  // has come on, after its captions ("shown").
+  void SetShownObserver(std::function<void(const char* event, int index)> observer) {
     m_shownObserver = std::move(observer);
   }
 
@@ -103,5 +104,5 @@ class PlayerWindow final : public platform::MessageTarget {
   // ShowNext's re-entrance counter: the window thread's alone.
   int32_t m_iReentrance = 0;
   bool m_bCreated = false;
-  std::function<void(int index)> m_shownObserver;
+  std::function<void(const char* event, int index)> m_shownObserver;
 };

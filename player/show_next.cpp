@@ -45,6 +45,7 @@ void PlayerWindow::ShowNext() {
 
   platform::DeviceContext dc = m_desktop.GetDC();
   bool pictureCame = m_pPreparedPicture != nullptr;
+  if (m_shownObserver) m_shownObserver("transition", next.m_iIndex);
   int result = PlayTransition(m_pCanvas, dc, m_pShownPicture, m_pPreparedPicture,
                               next.m_iTransitionId, next.m_iTransitionSteps,
                               m_CurrentItem.m_iKind, m_iAdvanceMode);
@@ -109,7 +110,7 @@ void PlayerWindow::ShowNext() {
     }
   }
 
-  if (m_shownObserver) m_shownObserver(m_CurrentItem.m_iIndex);
+  if (m_shownObserver) m_shownObserver("shown", m_CurrentItem.m_iIndex);
 
   m_bPrepared = 0;
   // Signals of attempts made before the pause belong to the item that just came on.

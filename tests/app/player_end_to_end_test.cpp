@@ -248,8 +248,8 @@ TEST_F(PlayerBadInput, DamagedFilmDescription) {
 
 TEST_F(PlayerBadInput, ItemClaimingMoreBytesThanTheFileHolds) {
   std::ofstream(m_dir.path() / "tone.wav", std::ios::binary) << std::string(20000, '\x11');
-  std::string film = ThreePictureFilm("timed", true, 0,
-                                      ", \"sound\": \"" + (m_dir.path() / "tone.wav").string() + "\"");
+  std::string sound = (m_dir.path() / "tone.wav").string();
+  std::string film = ThreePictureFilm("timed", true, 0, ", \"sound\": \"" + sound + "\"");
   std::vector<unsigned char> bytes = test_support::ReadBytes(film);
   bytes.resize(bytes.size() - 10000);
   test_support::WriteBytes(film, bytes);

@@ -91,7 +91,8 @@ Rgb PixelAt(int x, int y) {
   // "0,0: (r,g,b)  #RRGGBB  srgb(...)"
   std::size_t hash = output.find('#', output.find("0,0:"));
   if (hash == std::string::npos || hash + 7 > output.size()) return {-1, -1, -1};
-  unsigned value = static_cast<unsigned>(std::strtoul(output.substr(hash + 1, 6).c_str(), nullptr, 16));
+  unsigned value =
+      static_cast<unsigned>(std::strtoul(output.substr(hash + 1, 6).c_str(), nullptr, 16));
   return {static_cast<int>(value >> 16), static_cast<int>((value >> 8) & 0xFF),
           static_cast<int>(value & 0xFF)};
 }
@@ -134,10 +135,17 @@ PlayerRun::PlayerRun(const std::string& executable, const std::filesystem::path&
   std::string tmpdir = "TMPDIR=" + tmp.string();
   std::string log = "BRONTAVEL_SHOW_LOG=" + m_log.string();
   std::vector<std::string> env = {tmpdir, log, "BRONTAVEL_MESSAGES=stderr"};
+#ifdef __SANITIZE_ADDRESS__
+  // Under the sanitizers the player draws without the GL driver, whose just-in-time code defeats
+  // the leak check's stacks; what the libraries keep until exit is suppressed by name.
+  env.push_back("SDL_RENDER_DRIVER=software");
+  env.push_back(std::string("LSAN_OPTIONS=suppressions=") + BRONTAVEL_SOURCE_DIR +
+                "/tests/app/player_lsan_suppressions.txt");
+#endif
   for (char** e = environ; *e; ++e) {
     std::string entry = *e;
     if (entry.rfind("TMPDIR=", 0) == 0 || entry.rfind("BRONTAVEL_SHOW_LOG=", 0) == 0 ||
-        entry.rfind("BRONTAVEL_MESSAGES=", 0) == 0) {
+        entry.rfind("BRONTAVEL_MESSAGES=", 0) == 0 || entry.rfind("LSAN_OPTIONS=", 0) == 0) {
       continue;
     }
     env.push_back(entry);
@@ -168,7 +176,9 @@ std::vector<int> PlayerRun::Shown() const {
   std::ifstream in(m_log);
   std::string word;
   int index;
-  while (in >> word >> index) shown.push_back(index);
+  while (in >> word >> index) {
+    if (word == "shown") shown.push_back(index);
+  }
   return shown;
 }
 

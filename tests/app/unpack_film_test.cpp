@@ -131,7 +131,8 @@ TEST_F(UnpackFixture, ClipsAndPresentationsAreCopiedAndStoredDirectoriesDropped)
 
 TEST_F(UnpackFixture, CdTracksTakeTheFirstCdDriveOrPlayNoSound) {
   m_cdLetter = 'F';
-  std::vector<FilmItem> items = {Item(KIND_PICTURE, "1.jpg", "X:\\cd\\Track03.cda", SOUND_CD_TRACK)};
+  std::vector<FilmItem> items = {
+      Item(KIND_PICTURE, "1.jpg", "X:\\cd\\Track03.cda", SOUND_CD_TRACK)};
   ASSERT_EQ(Unpack(items, "P"), 1);
   EXPECT_EQ(m_document.GetItem(1).m_strSoundPath, "F:\\Track03.cda");
   EXPECT_EQ(m_document.GetItem(1).m_iSoundMode, SOUND_CD_TRACK);
