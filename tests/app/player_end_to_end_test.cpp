@@ -221,8 +221,7 @@ TEST_F(PlayerBadInput, PlayerWithoutFilm) {
   ExpectBlackUntilEscape(bare.string());
 }
 
-TEST_F(PlayerBadInput, FilmLeftEmptyByUnpacking) {
-  // TODO(media): once clips play, a clip that fails to build takes this place.
+TEST_F(PlayerBadInput, ClipThatWillNotPlay) {
   std::ofstream(m_dir.path() / "clip.avi", std::ios::binary) << std::string(3000, '\x42');
   std::string manifest = "{\"items\": [{\"kind\": \"video\", \"file\": \"" +
                          (m_dir.path() / "clip.avi").string() +
@@ -231,6 +230,29 @@ TEST_F(PlayerBadInput, FilmLeftEmptyByUnpacking) {
   std::string film = player_test::PackFilm(m_dir.path(), manifest, &output);
   ASSERT_FALSE(film.empty()) << output;
   ExpectBlackUntilEscape(film);
+}
+
+TEST_F(PlayerBadInput, FilmLeftEmptyByUnpacking) {
+  // No presentation viewer: the only item goes, and the user is told.
+  unsetenv("BRONTAVEL_VIEWER");
+  std::filesystem::create_directory(m_dir.path() / "config");
+  setenv("XDG_CONFIG_HOME", (m_dir.path() / "config").c_str(), 1);
+  std::ofstream(m_dir.path() / "deck.ppt") << std::string(3000, 'd');
+  std::string manifest = "{\"items\": [{\"kind\": \"presentation\", \"file\": \"" +
+                         (m_dir.path() / "deck.ppt").string() +
+                         "\", \"width\": 800, \"height\": 600, \"duration\": 0}]}";
+  std::string output;
+  std::string film = player_test::PackFilm(m_dir.path(), manifest, &output);
+  ASSERT_FALSE(film.empty()) << output;
+  if (test_support::HaveTool("soffice")) GTEST_SKIP() << "a viewer is installed here";
+  PlayerRun run(film, Tmp());
+  ASSERT_TRUE(WaitFor([&] { return run.Stderr().find("Cannot play PowerPoint file") !=
+                                   std::string::npos; }, 5000))
+      << run.Stderr();
+  player_test::Xdotool("key Escape");
+  EXPECT_EQ(run.WaitExit(), 0) << run.Stderr();
+  EXPECT_TRUE(run.RunDirectories().empty());
+  unsetenv("XDG_CONFIG_HOME");
 }
 
 TEST_F(PlayerBadInput, DamagedFilmDescription) {
