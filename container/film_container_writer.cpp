@@ -1,6 +1,8 @@
 #include "container/film_container_writer.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -24,6 +26,10 @@ bool Contains(const unsigned char* data, std::size_t size, const unsigned char* 
   return std::search(data, end, std::boyer_moore_horspool_searcher(marker, marker + length)) != end;
 }
 
+std::string WriteFailure() {
+  return std::string("cannot write the film: ") + (errno != 0 ? std::strerror(errno) : "the write was cut short");
+}
+
 // Copies the whole file into out, checking that it still has the size it had when it was planned.
 bool AppendFile(std::FILE* out, const std::string& path, std::int64_t expected, std::vector<unsigned char>& buffer,
                 std::string& error) {
@@ -36,7 +42,7 @@ bool AppendFile(std::FILE* out, const std::string& path, std::int64_t expected, 
   for (;;) {
     std::size_t got = std::fread(buffer.data(), 1, buffer.size(), in.get());
     if (got > 0 && std::fwrite(buffer.data(), 1, got, out) != got) {
-      error = "cannot write the film";
+      error = WriteFailure();
       return false;
     }
     copied += static_cast<std::int64_t>(got);
@@ -59,14 +65,24 @@ std::filesystem::path PartialName(const std::filesystem::path& output) {
   return partial;
 }
 
-bool WriteAll(std::FILE* out, const std::string& playerPath, const std::vector<unsigned char>& description,
-              const std::vector<MediaPiece>& media, std::string& error) {
+}  // namespace
+
+int WriteFilmContents(std::FILE* out, const std::string& playerPath, const std::vector<unsigned char>& description,
+                      const std::vector<MediaPiece>& media, std::string& error) {
+  AssembleMarkers();
+  // The second marker is searched from the start of the file: it must not occur in the
+  // description (a caption could hold it).
+  if (Contains(description.data(), description.size(), MediaMarker(), kMediaMarkerLength)) {
+    error = "the film description holds the text of the media marker";
+    return 0;
+  }
+  errno = 0;
   std::vector<unsigned char> buffer(kCopyBuffer);
   std::error_code ec;
   std::uintmax_t playerSize = std::filesystem::file_size(playerPath, ec);
   if (ec) {
     error = "cannot read the player " + playerPath;
-    return false;
+    return 0;
   }
   // The player is scanned for the markers as it is copied: a player that already carries a film
   // (or holds a marker anywhere) would make the copy find the wrong film.
@@ -74,40 +90,38 @@ bool WriteAll(std::FILE* out, const std::string& playerPath, const std::vector<u
     File in(std::fopen(playerPath.c_str(), "rb"));
     if (!in) {
       error = "cannot read the player " + playerPath;
-      return false;
+      return 0;
     }
     std::vector<unsigned char> player(static_cast<std::size_t>(playerSize));
     if (std::fread(player.data(), 1, player.size(), in.get()) != player.size()) {
       error = "cannot read the player " + playerPath;
-      return false;
+      return 0;
     }
     if (HoldsMarker(player.data(), player.size())) {
       error = "the player " + playerPath + " already carries a film";
-      return false;
+      return 0;
     }
     if (std::fwrite(player.data(), 1, player.size(), out) != player.size()) {
-      error = "cannot write the film";
-      return false;
+      error = WriteFailure();
+      return 0;
     }
   }
   if (std::fwrite(FilmMarker(), 1, kFilmMarkerLength, out) != kFilmMarkerLength ||
       std::fwrite(description.data(), 1, description.size(), out) != description.size() ||
       std::fwrite(MediaMarker(), 1, kMediaMarkerLength, out) != kMediaMarkerLength) {
-    error = "cannot write the film";
-    return false;
+    error = WriteFailure();
+    return 0;
   }
   for (const MediaPiece& piece : media) {
     if (piece.bytes.empty()) {
-      if (!AppendFile(out, piece.path, piece.size, buffer, error)) return false;
+      if (!AppendFile(out, piece.path, piece.size, buffer, error)) return 0;
     } else if (std::fwrite(piece.bytes.data(), 1, piece.bytes.size(), out) != piece.bytes.size()) {
-      error = "cannot write the film";
-      return false;
+      error = WriteFailure();
+      return 0;
     }
   }
-  return true;
+  return 1;
 }
-
-}  // namespace
 
 bool HoldsMarker(const unsigned char* data, std::size_t size) {
   AssembleMarkers();
@@ -118,13 +132,6 @@ bool HoldsMarker(const unsigned char* data, std::size_t size) {
 int WriteFilmContainer(const std::string& playerPath, const std::vector<unsigned char>& description,
                        const std::vector<MediaPiece>& media, const std::string& outputPath,
                        std::string& error) {
-  AssembleMarkers();
-  // The second marker is searched from the start of the file: it must not occur in the
-  // description (a caption could hold it).
-  if (Contains(description.data(), description.size(), MediaMarker(), kMediaMarkerLength)) {
-    error = "the film description holds the text of the media marker";
-    return 0;
-  }
   std::filesystem::path output(outputPath);
   std::filesystem::path partial = PartialName(output);
   bool ok;
@@ -134,9 +141,9 @@ int WriteFilmContainer(const std::string& playerPath, const std::vector<unsigned
       error = "cannot create " + partial.string();
       return 0;
     }
-    ok = WriteAll(out.get(), playerPath, description, media, error);
+    ok = WriteFilmContents(out.get(), playerPath, description, media, error) == 1;
     if (std::fclose(out.release()) != 0 && ok) {
-      error = "cannot write the film";
+      error = WriteFailure();
       ok = false;
     }
   }

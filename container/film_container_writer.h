@@ -4,6 +4,7 @@
 // only when everything has been written, so a failure never leaves a half-written film.
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,11 @@ struct MediaPiece {
 int WriteFilmContainer(const std::string& playerPath, const std::vector<unsigned char>& description,
                        const std::vector<MediaPiece>& media, const std::string& outputPath,
                        std::string& error);
+
+// The same film written to an open stream (the caller puts the file in place). 1 on success; 0
+// with a message in `error`, a failed write with the system's reason.
+int WriteFilmContents(std::FILE* out, const std::string& playerPath, const std::vector<unsigned char>& description,
+                      const std::vector<MediaPiece>& media, std::string& error);
 
 // True when the bytes hold either marker (such bytes cannot go before the media stream).
 bool HoldsMarker(const unsigned char* data, std::size_t size);

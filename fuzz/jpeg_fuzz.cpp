@@ -8,7 +8,6 @@
 #include "image/dib.h"
 #include "image/image_kernels.h"
 #include "image/jpeg_decoder.h"
-#include "platform/message_box.h"
 
 namespace {
 
@@ -47,7 +46,6 @@ Outcome Decode(const uint8_t* data, size_t size, bool reference) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
-  platform::SetMessageBoxHook([](const std::string&, const std::string&) {});
   SelectKernelLevel(GetBestKernelLevel());
   Outcome fast = Decode(data, size, false);
   SelectKernelLevel(KernelLevel::kScalar);

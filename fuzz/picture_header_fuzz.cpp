@@ -1,6 +1,8 @@
-// The JPEG header reader with which pack decides whether a picture can be stored as it is, and
-// the re-encoding of pictures that cannot.
+// The JPEG header reader with which pack decides whether a picture can be stored as it is, the
+// walk through its scans that tells a whole picture from a damaged one, and the re-encoding of
+// pictures that cannot be stored as they are.
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,15 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   JpegFrameHeader header;
   if (ReadJpegFrameHeader(data, size, header) == JpegHeaderResult::Complete) IsPlayerBaseline(header);
+  if (std::FILE* stream = fmemopen(const_cast<uint8_t*>(data), size, "rb")) {
+    std::string why;
+    if (ReadJpegStructure(stream, header) == JpegHeaderResult::Complete) {
+      CheckJpegData(header, why);
+      IsPlayerBaseline(header, &why);
+      IsYCbCr(header);
+    }
+    std::fclose(stream);
+  }
   if (size < 256 * 1024) {
     std::vector<unsigned char> picture(data, data + size), jpeg;
     int width = 0, height = 0;

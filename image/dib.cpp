@@ -4,7 +4,6 @@
 
 #include "image/colour_convert.h"
 #include "image/image_kernels.h"
-#include "platform/message_box.h"
 
 namespace {
 
@@ -54,10 +53,11 @@ int CDib::AllocateBlock(int grow, bool zeroed) {
     block = AllocateLargeBlock(m_dwSize ? m_dwSize : 1, zeroed);
   }
   if (!block) {
-    platform::MessageBox("Unable to allocate DIB memory");
     Clear();
+    m_bOutOfMemory = true;
     return 0;
   }
+  m_bOutOfMemory = false;
   m_pMemory.reset(block);
   m_pFileHeader = block;
   m_pInfoHeader = block + kFileHeaderSize;
@@ -81,6 +81,7 @@ int CDib::PlanesCoverPicture(const PlaneView& luma, const PlaneView& cb, const P
 
 int CDib::BuildFromPlanes(const PlaneView& luma, const PlaneView& cb, const PlaneView& cr, int h0, int v0,
                           int width, int height) {
+  m_bOutOfMemory = false;
   if (!PlanesCoverPicture(luma, cb, cr, h0, v0, width, height)) return 0;
   const int64_t bitmap_width = (static_cast<int64_t>(width) + 7) / 8 * 8;
   const int64_t row_size = (bitmap_width * 3 + 3) / 4 * 4;
@@ -89,7 +90,7 @@ int CDib::BuildFromPlanes(const PlaneView& luma, const PlaneView& cb, const Plan
   const uint64_t block_size = static_cast<uint64_t>(row_size) * static_cast<uint64_t>(height) + kFileHeaderSize + kInfoHeaderSize + kSpareBytes;
   if (block_size > 0xFFFFFFFFull) {
     // A size beyond 32 bits is memory that cannot be had.
-    platform::MessageBox("Unable to allocate DIB memory");
+    m_bOutOfMemory = true;
     return 0;
   }
   m_dwSize = static_cast<uint32_t>(block_size);

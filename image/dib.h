@@ -17,6 +17,9 @@ struct PlaneView {
   int rows = 0;
 };
 
+// The text the player shows in a message box when a bitmap's memory cannot be had.
+inline constexpr const char* kDibMemoryMessage = "Unable to allocate DIB memory";
+
 class CDib {
  public:
   CDib() = default;
@@ -41,6 +44,10 @@ class CDib {
   // Info header, colour table if any, bits and spare bytes; empty without a picture.
   std::vector<uint8_t> CopyPackedDib() const;
 
+  // True when the last allocation or build failed for want of memory (the caller shows
+  // kDibMemoryMessage).
+  bool IsOutOfMemory() const { return m_bOutOfMemory; }
+
   const uint8_t* GetData() const { return m_pMemory.get(); }
   uint32_t GetSize() const { return m_dwSize; }
   int GetBitsPerPixel() const { return static_cast<int>(m_wBitCount); }
@@ -59,4 +66,5 @@ class CDib {
   uint8_t* m_pInfoHeader = nullptr;
   uint8_t* m_pBitmapInfo = nullptr;
   uint8_t* m_pBits = nullptr;
+  bool m_bOutOfMemory = false;
 };

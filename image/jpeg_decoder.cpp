@@ -4,7 +4,6 @@
 
 #include "image/idct.h"
 #include "image/image_kernels.h"
-#include "platform/message_box.h"
 
 namespace {
 
@@ -43,13 +42,13 @@ inline void ClearBlock(int16_t* block) {
 
 int16_t Product16(int a, int b) { return static_cast<int16_t>(static_cast<uint32_t>(a * b)); }
 
-void ShowRestartFault(uint32_t value, int interval) {
-  char text[64];
-  std::snprintf(text, sizeof(text), "Going Out value=%04X rs_int=%d", value, interval);
-  platform::MessageBox(text);
-}
-
 }  // namespace
+
+std::string DescribeRestartFault(const RestartFault& fault) {
+  char text[64];
+  std::snprintf(text, sizeof(text), "Going Out value=%04X rs_int=%d", fault.value, fault.interval);
+  return text;
+}
 
 JpegDecoder::JpegDecoder(std::FILE* stream, uint32_t capacity) : BitReader(stream, capacity) {}
 
@@ -235,11 +234,13 @@ int JpegDecoder::ReadScanHeader() {
 
 int JpegDecoder::DecodeScan() { return m_bReferenceMode ? DecodeScanReference() : DecodeScanFast(); }
 
-// 1 when a restart marker came, 0 (after the message) when the scan has to be abandoned.
+// 1 when a restart marker came, 0 (with the fault noted) when the scan has to be abandoned.
 int JpegDecoder::ReadRestartMarker() {
   uint32_t value = ReadBits(16);
   if (value < 0xFFD0 || value > 0xFFD7) {
-    ShowRestartFault(value, m_iRestartInterval);
+    // A long run of bad markers would otherwise grow the list without bound; the first few
+    // tell the story.
+    if (m_vRestartFaults.size() < kMaxRestartFaults) m_vRestartFaults.push_back(RestartFault{value, m_iRestartInterval});
     return 0;
   }
   return 1;

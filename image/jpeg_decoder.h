@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "image/bit_reader.h"
@@ -26,6 +27,16 @@ enum class JpegFailure {
   kNoMemory,
 };
 
+// A restart marker that was not there where the interval wants one. The rest of that scan is
+// abandoned; the picture still counts as decoded.
+struct RestartFault {
+  uint32_t value = 0;  // the 16 bits read in its place
+  int interval = 0;    // the restart interval then in force
+};
+
+// The text the player shows in a message box for it: "Going Out value=%04X rs_int=%d".
+std::string DescribeRestartFault(const RestartFault& fault);
+
 struct FrameComponent {
   uint8_t m_bId = 0;
   uint8_t m_bH = 0, m_bV = 0;
@@ -44,6 +55,8 @@ struct FrameComponent {
 class JpegDecoder : public BitReader {
  public:
   static constexpr uint32_t kReadBufferSize = 65536;
+  // Faults kept per picture; a stream of thousands of bad scans reports its first ones.
+  static constexpr std::size_t kMaxRestartFaults = 64;
 
   JpegDecoder(std::FILE* stream, uint32_t capacity = kReadBufferSize);
 
@@ -59,6 +72,8 @@ class JpegDecoder : public BitReader {
   // divide the first evenly.
   int GetChromaReplication(int* h, int* v) const;
   JpegFailure GetFailure() const { return m_eFailure; }
+  // Restart faults met by DecodeStream, in the order met (the caller shows them).
+  const std::vector<RestartFault>& GetRestartFaults() const { return m_vRestartFaults; }
   // The marker code of a frame type that was skipped (progressive, arithmetic, ...), or 0.
   int GetSkippedFrameCode() const { return m_iSkippedFrameCode; }
 
@@ -99,6 +114,7 @@ class JpegDecoder : public BitReader {
   int m_iRestartInterval = 0;
 
   JpegFailure m_eFailure = JpegFailure::kNone;
+  std::vector<RestartFault> m_vRestartFaults;
   int m_iSkippedFrameCode = 0;
   bool m_bReferenceMode = false;
   bool m_bClearPlanes = false;

@@ -18,6 +18,7 @@ PictureSource::~PictureSource() {
 
 int PictureSource::Decode(const char* name) {
   m_eLastFailure = JpegFailure::kNone;
+  m_vMessages.clear();
   int offset = std::atoi(name ? name : "");
   if (offset < 0) return 0;
   if (!m_pFile) {
@@ -31,7 +32,9 @@ int PictureSource::Decode(const char* name) {
     m_eLastFailure = JpegFailure::kNoMemory;
     return 0;
   }
-  if (!m_pDecoder->DecodeStream()) {
+  const int decoded = m_pDecoder->DecodeStream();
+  for (const RestartFault& fault : m_pDecoder->GetRestartFaults()) m_vMessages.push_back(DescribeRestartFault(fault));
+  if (!decoded) {
     m_eLastFailure = m_pDecoder->GetFailure();
     m_pDecoder.reset();
     return 0;
@@ -53,6 +56,7 @@ int PictureSource::Decode(const char* name) {
                 CDib::PlanesCoverPicture(luma, cb, cr, h, v, decoder.GetWidth(), decoder.GetHeight());
   if (!layout || !m_pBitmap->BuildFromPlanes(luma, cb, cr, h, v, decoder.GetWidth(), decoder.GetHeight())) {
     bool covered = layout;
+    if (m_pBitmap->IsOutOfMemory()) m_vMessages.emplace_back(kDibMemoryMessage);
     m_eLastFailure = covered ? JpegFailure::kNoMemory : JpegFailure::kBadSampling;
     m_pDecoder.reset();
     m_pBitmap.reset();

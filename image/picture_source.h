@@ -48,6 +48,10 @@ class PictureSource {
   const CDib* GetDib() const { return m_pBitmap.get(); }
   // Why the last Decode failed (JpegFailure::kNone after a success or a negative offset).
   JpegFailure GetLastFailure() const { return m_eLastFailure; }
+  // The message boxes the last Decode calls for, in order: its restart faults (the picture is
+  // still decoded) and a bitmap that found no memory. The player shows each as a box with no
+  // owner; the tools print them.
+  const std::vector<std::string>& GetMessages() const { return m_vMessages; }
 
  private:
   std::FILE* m_pFile = nullptr;
@@ -56,4 +60,5 @@ class PictureSource {
   int m_iWidth = 0;
   int m_iHeight = 0;
   JpegFailure m_eLastFailure{};
+  std::vector<std::string> m_vMessages;
 };

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "image/picture_source.h"
+#include "media/decode_picture.h"
 #include "media/fit_rect.h"
 #include "media/stretch_surface.h"
 #include "platform/blit.h"
@@ -61,7 +62,7 @@ int PictureView::PrepareNext(const char* path, int width, int height, PictureSou
     if (ppNext) *ppNext = nullptr;
     return 0;
   }
-  int result = m_pNext->Decode(path);
+  int result = DecodePicture(*m_pNext, path);
   if (result != 1) {
     Dispose(m_pNext);
     if (ppNext) *ppNext = nullptr;
@@ -129,7 +130,7 @@ bool PictureView::ShowCurrent(int mode, PictureSource** ppCurrent) {
   platform::GetAsyncKeyState(platform::kKeyPageDown);
   if (m_pCurrent == nullptr) {
     m_pCurrent = NewPicture();
-    if (m_pCurrent != nullptr && m_pCurrent->Decode(path.c_str()) != 1) Dispose(m_pCurrent);
+    if (m_pCurrent != nullptr && DecodePicture(*m_pCurrent, path.c_str()) != 1) Dispose(m_pCurrent);
   }
   if (m_pCurrent != nullptr) {
     m_pCurrent->SetDisplaySize(m_rcDestination.Width(), m_rcDestination.Height());

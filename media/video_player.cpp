@@ -1,5 +1,6 @@
 #include "media/video_player.h"
 
+#include "media/decode_picture.h"
 #include "media/fit_rect.h"
 #include "media/stretch_surface.h"
 #include "platform/bitmap_info.h"
@@ -62,7 +63,7 @@ int VideoPlayer::PrepareVideo(const char* clipPath, int width, int height,
     m_bNextGraphReady = true;
   }
   m_PreviewPicture.Release();
-  const int result = m_PreviewPicture.Decode(previewPath);
+  const int result = DecodePicture(m_PreviewPicture, previewPath);
   if (result != 1) {
     if (ppNext) *ppNext = nullptr;
     return result;
@@ -114,7 +115,7 @@ void VideoPlayer::StartVideo(const FilmItem* pItem, bool prepared, PictureSource
   if (ppCurrent && ppPrevious) {
     *ppPrevious = &m_PreviewPicture;
     m_PosterPicture.Release();
-    if (m_PosterPicture.Decode(m_pItem->m_strPosterPath.c_str()) == 1) {
+    if (DecodePicture(m_PosterPicture, m_pItem->m_strPosterPath.c_str()) == 1) {
       m_PosterPicture.SetDisplaySize(m_rcVideo.Width(), m_rcVideo.Height());
       m_pPaintPicture = &m_PosterPicture;
       *ppCurrent = &m_PosterPicture;

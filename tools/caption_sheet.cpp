@@ -12,6 +12,7 @@
 #include "stage/play_captions.h"
 #include "stage/stage_canvas.h"
 #include "tools/bitmap_font.h"
+#include "tools/output_file.h"
 #include "tools/png_writer.h"
 
 namespace {
@@ -99,7 +100,8 @@ struct Canvas {
 
 }  // namespace
 
-bool WriteCaptionSheet(const PictureSource& picture, const std::string& path, std::string& error) {
+bool WriteCaptionSheet(const PictureSource& picture, const std::string& path,
+                       const std::vector<std::string>& inputs, std::string& error) {
   auto stage = std::make_unique<Canvas>();
   platform::DeviceContext memory;
   if (!stage->canvas.CreateBuffers(memory)) {
@@ -120,17 +122,11 @@ bool WriteCaptionSheet(const PictureSource& picture, const std::string& path, st
     platform::DeviceContext dc(&stage->window, &taker);
     PlayCaptions(stage->canvas, dc, {SampleCaption(effect)}, &picture, ADVANCE_TIMED);
   }
-  const std::string partial = path + ".part";
-  if (!WritePngRgb(partial, sheet.data(), kSheetWidth, kSheetHeight)) {
-    error = "cannot write '" + path + "'";
+  std::vector<uint8_t> png = EncodePngRgb(sheet.data(), kSheetWidth, kSheetHeight);
+  if (png.empty()) {
+    error = "cannot encode the sheet for " + path;
     return false;
   }
-  std::error_code ec;
-  std::filesystem::rename(partial, path, ec);
-  if (ec) {
-    std::filesystem::remove(partial, ec);
-    error = "cannot write '" + path + "'";
-    return false;
-  }
+  if (!WriteOutputFile(path, inputs, png.data(), png.size(), error)) return false;
   return true;
 }

@@ -3,8 +3,11 @@
 // caption step over one picture, labelled with its position and name.
 
 #include <string>
+#include <vector>
 
 class PictureSource;
 
-// One PNG written beside its name and renamed into place. False with the reason in error.
-bool WriteCaptionSheet(const PictureSource& picture, const std::string& path, std::string& error);
+// One PNG written through an OutputFile (never over one of `inputs`). False with the reason in
+// error.
+bool WriteCaptionSheet(const PictureSource& picture, const std::string& path,
+                       const std::vector<std::string>& inputs, std::string& error);

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <random>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -13,9 +14,12 @@
 #include "container/media_offsets.h"
 #include "film/caption_layout.h"
 #include "film/film_document.h"
+#include "platform/library_warnings.h"
 #include "platform/structured_storage.h"
 #include "tools/code_page_text.h"
+#include "tools/command_line.h"
 #include "tools/commands.h"
+#include "tools/film_check.h"
 #include "captions/caption_effect_table.h"
 #include "stage/effect_names.h"
 #include "transitions/transition_table.h"
@@ -49,7 +53,7 @@ const char* SoundModeName(int mode) {
 }
 
 const char* AdvanceName(int mode) {
-  return mode == ADVANCE_TIMED ? "timed" : mode == ADVANCE_MANUAL ? "manual" : "unknown";
+  return mode == ADVANCE_TIMED ? "timed" : mode == ADVANCE_MANUAL ? "manual" : "unknown advance mode";
 }
 
 const char* AlignName(int align) {
@@ -115,6 +119,7 @@ json FilmJson(const FilmDocument& document, const std::vector<ItemMediaOffsets>&
     for (const Caption& caption : item.m_pCaptions) captions.push_back(CaptionJson(caption));
     items.push_back({{"index", item.m_iIndex},
                      {"kind", item.m_iKind},
+                     {"kind_name", KindName(item.m_iKind)},
                      {"media_path", CodePageToUtf8(item.m_strMediaPath, 0)},
                      {"media_dir", CodePageToUtf8(item.m_strMediaDir, 0)},
                      {"preview_path", CodePageToUtf8(item.m_strPreviewPath, 0)},
@@ -126,6 +131,7 @@ json FilmJson(const FilmDocument& document, const std::vector<ItemMediaOffsets>&
                      {"transition", item.m_iTransitionId},
                      {"steps", item.m_iTransitionSteps},
                      {"sound_mode", item.m_iSoundMode},
+                     {"sound_mode_name", SoundModeName(item.m_iSoundMode)},
                      {"offsets",
                       {{"preview", Offset(at.preview)},
                        {"media", Offset(at.media)},
@@ -133,7 +139,10 @@ json FilmJson(const FilmDocument& document, const std::vector<ItemMediaOffsets>&
                        {"sound", Offset(at.sound)}}},
                      {"captions", captions}});
   }
-  return json{{"loop", document.GetLoop()}, {"advance_mode", document.GetAdvanceMode()}, {"items", items}};
+  return json{{"loop", document.GetLoop()},
+              {"advance_mode", document.GetAdvanceMode()},
+              {"advance_mode_name", AdvanceName(document.GetAdvanceMode())},
+              {"items", items}};
 }
 
 void PrintField(const char* label, const std::string& value, std::int64_t offset) {
@@ -168,7 +177,7 @@ void PrintFilm(const std::string& path, const FilmDocument& document, const std:
     std::printf("film description only (no media stream)\n");
   }
   std::printf("loop: %d (%s)\n", document.GetLoop(), document.GetLoop() != 0 ? "starts again after the last item" : "ends after the last item");
-  std::printf("advance mode: %d (%s)\n", document.GetAdvanceMode(), AdvanceName(document.GetAdvanceMode()));
+  std::printf("advance mode: %s (%d)\n", AdvanceName(document.GetAdvanceMode()), document.GetAdvanceMode());
   std::printf("items: %d\n", document.GetItemCount());
   for (std::int32_t k = 1; k <= document.GetItemCount(); ++k) {
     FilmItem item = document.GetItem(k);
@@ -183,7 +192,7 @@ void PrintFilm(const std::string& path, const FilmDocument& document, const std:
     std::printf("  duration: %d s\n", item.m_iDuration);
     std::printf("  transition: %d (%s), %d steps\n", item.m_iTransitionId, NameOr(TransitionName(item.m_iTransitionId)).c_str(),
                 item.m_iTransitionSteps);
-    std::printf("  sound mode: %d (%s)\n", item.m_iSoundMode, SoundModeName(item.m_iSoundMode));
+    std::printf("  sound mode: %s (%d)\n", SoundModeName(item.m_iSoundMode), item.m_iSoundMode);
     std::printf("  captions: %zu\n", item.m_pCaptions.size());
     for (const Caption& caption : item.m_pCaptions) PrintCaption(caption);
   }
@@ -203,41 +212,85 @@ int RunInfoCommand(int argc, char** argv) {
   std::string path;
   bool asJson = false;
   for (int a = 0; a < argc; ++a) {
-    if (std::strcmp(argv[a], "--json") == 0) asJson = true;
-    else if (argv[a][0] != '-' && path.empty()) path = argv[a];
-    else return Fail(std::string("unexpected argument '") + argv[a] + "'\nusage: brontavel info FILE [--json]");
+    std::string_view arg = argv[a];
+    if (IsHelpOption(arg)) {
+      std::fputs(kInfoUsage, stdout);
+      return 0;
+    }
+    if (arg == "--json") {
+      asJson = true;
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      return CommandFailure("info", "unknown option '" + std::string(arg) + "'", kInfoUsage);
+    } else if (path.empty()) {
+      path = arg;
+    } else {
+      return CommandFailure("info", "unexpected argument '" + std::string(arg) + "'", kInfoUsage);
+    }
   }
-  if (path.empty()) return Fail("usage: brontavel info FILE [--json]");
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) return Fail("cannot read " + path);
+  if (path.empty()) return CommandFailure("info", "needs FILE", kInfoUsage);
+  std::string error;
+  if (!CheckInputFile(path, error)) return Fail(error);
 
   FilmDocument document;
   std::vector<ItemMediaOffsets> offsets;
-  EmbeddedFilmLocation location;
-  bool embedded = false;
+  FilmFacts facts;
+  std::error_code ec;
+  facts.fileSize = std::filesystem::file_size(path, ec);
+  std::vector<std::string> problems;
   int loaded = 0;
+  int warnings = 0;
+  std::string firstWarning;
+  auto load = [&](const std::string& description) {
+    platform::LibraryWarningCatcher catcher;
+    const bool opened = platform::Storage::OpenFile(description) != nullptr;
+    if (opened) loaded = document.LoadFilm(description);
+    warnings = catcher.Count();
+    firstWarning = catcher.First();
+    return opened;
+  };
+  bool readable = false;
   if (platform::IsStorageFile(path)) {
-    loaded = document.LoadFilm(path);
+    readable = load(path);
   } else {
-    if (!LocateEmbeddedFilm(path.c_str(), location)) return Fail(path + ": no film in this file");
-    embedded = true;
+    if (!LocateEmbeddedFilm(path.c_str(), facts.location)) return Fail(path + ": no film in this file");
+    facts.embedded = true;
     std::filesystem::path copy = TemporaryDescriptionPath();
-    if (!CopyFileRange(path.c_str(), location.descriptionOffset, location.descriptionLength, copy.c_str())) {
+    if (!CopyFileRange(path.c_str(), facts.location.descriptionOffset, facts.location.descriptionLength, copy.c_str())) {
       std::filesystem::remove(copy, ec);
       return Fail(path + ": cannot copy the film description out");
     }
-    loaded = document.LoadFilm(copy.string());
+    readable = load(copy.string());
     std::filesystem::remove(copy, ec);
   }
-  if (!loaded) return Fail(path + ": the film description is damaged");
-  if (embedded && !ComputeMediaOffsets(document, location.mediaBase, offsets)) {
-    std::fprintf(stderr, "brontavel info: %s: a media size is too large; later offsets are not shown\n", path.c_str());
+  if (!readable) return Fail(path + ": the film description is damaged: it is not a compound file");
+  if (!loaded) {
+    problems.push_back("the film description could not be read whole: reading stopped after " +
+                       std::to_string(document.GetItemCount()) + " item(s)");
   }
+  if (warnings > 0) {
+    problems.push_back("the compound-file structure of the film description is damaged (the reader complained " +
+                       std::to_string(warnings) + " time(s), first: " + firstWarning + ")");
+  }
+  if (facts.embedded) facts.offsetsComplete = ComputeMediaOffsets(document, facts.location.mediaBase, offsets) == 1;
+  for (std::string& problem : FindFilmProblems(document, offsets, facts)) problems.push_back(std::move(problem));
 
   if (asJson) {
-    std::printf("%s\n", FilmJson(document, offsets).dump(2, ' ', false, json::error_handler_t::replace).c_str());
+    json film = FilmJson(document, offsets);
+    if (facts.embedded) {
+      film["description"] = {{"offset", facts.location.descriptionOffset}, {"size", facts.location.descriptionLength}};
+      film["media_start"] = facts.location.mediaBase;
+    }
+    film["problems"] = problems;
+    std::printf("%s\n", film.dump(2, ' ', false, json::error_handler_t::replace).c_str());
   } else {
-    PrintFilm(path, document, offsets, embedded ? &location : nullptr);
+    PrintFilm(path, document, offsets, facts.embedded ? &facts.location : nullptr);
+    if (!problems.empty()) {
+      std::printf("\nproblems: %zu\n", problems.size());
+      for (const std::string& problem : problems) std::printf("  %s\n", problem.c_str());
+    }
   }
-  return 0;
+  if (problems.empty()) return 0;
+  std::fprintf(stderr, "brontavel info: %s: the film is damaged (%zu problem%s)\n", path.c_str(), problems.size(),
+               problems.size() == 1 ? "" : "s");
+  return 2;
 }

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <initializer_list>
+#include <set>
+#include <vector>
 #include <nlohmann/json.hpp>
 #include <string_view>
 
@@ -51,7 +53,9 @@ bool GetInteger(const json& value, std::int64_t low, std::int64_t high, std::int
   std::string range = "a whole number from " + std::to_string(low) + " to " + std::to_string(high);
   if (value.is_number_unsigned()) {
     std::uint64_t v = value.get<std::uint64_t>();
-    if (v > static_cast<std::uint64_t>(high)) return context.Fail(field, "out of range, must be " + range);
+    if (v > static_cast<std::uint64_t>(high) || (low > 0 && v < static_cast<std::uint64_t>(low))) {
+      return context.Fail(field, "out of range, must be " + range);
+    }
     out = static_cast<std::int64_t>(v);
     return true;
   }
@@ -118,7 +122,11 @@ bool NamedValue(const json& value, std::initializer_list<std::pair<const char*, 
 bool EffectValue(const json& value, int positions, std::optional<int> (*find)(std::string_view), std::string_view field,
                  std::int32_t& out, const Context& context) {
   if (value.is_string()) {
-    std::optional<int> position = find(value.get<std::string>());
+    const std::string& text = value.get_ref<const std::string&>();
+    if (!text.empty() && text.find_first_not_of("0123456789") == std::string::npos) {
+      return context.Fail(field, "a position is a number, not the text \"" + text + "\"");
+    }
+    std::optional<int> position = find(text);
     if (!position) {
       return context.Fail(field, "unknown name \"" + value.get<std::string>() + "\" (brontavel pack --list-effects lists them)");
     }
@@ -140,6 +148,13 @@ bool OptionalPath(const json& object, const char* field, const std::string& base
   std::string path;
   if (!OptionalString(object, field, path, context)) return false;
   if (Find(object, field) != nullptr && path.empty()) return context.Fail(field, "must name a file");
+  for (unsigned char c : path) {
+    if (c < 0x20 || c == 0x7F) {
+      char code[8];
+      std::snprintf(code, sizeof code, "0x%02X", c);
+      return context.Fail(field, std::string("the file name holds the control character ") + code);
+    }
+  }
   if (!path.empty()) out = Resolve(baseDir, path);
   return true;
 }
@@ -260,7 +275,7 @@ bool ParseCaption(const json& value, Caption& caption, const Context& context) {
     std::int32_t v = 0;
     if (align->is_number()) {
       std::int64_t n = 0;
-      if (!GetInteger(*align, INT32_MIN, INT32_MAX, n, "align", context)) return false;
+      if (!GetInteger(*align, kAlignLeft, kAlignRight, n, "align", context)) return false;
       v = static_cast<std::int32_t>(n);
     } else if (!NamedValue(*align, {{"left", kAlignLeft}, {"center", kAlignCenter}, {"right", kAlignRight}}, "align", v,
                            context)) {
@@ -340,6 +355,9 @@ bool ParseItem(const json& item, ManifestItem& out, const std::string& baseDir, 
   if (const json* transition = Find(item, "transition")) {
     if (!EffectValue(*transition, kTransitionCount, FindTransition, "transition", out.transition, context)) return false;
   }
+  if ((Find(item, "width") == nullptr) != (Find(item, "height") == nullptr)) {
+    return context.Fail(Find(item, "width") ? "height" : "width", "missing: give width and height together, or neither");
+  }
   for (auto [name, place] : {std::pair{"width", &out.width}, std::pair{"height", &out.height}}) {
     std::int32_t v = 0;
     if (Find(item, name) == nullptr) continue;
@@ -360,15 +378,70 @@ bool ParseItem(const json& item, ManifestItem& out, const std::string& baseDir, 
   return true;
 }
 
+// Where byte `offset` (counted from 1) of the text lies, as "line L, column C".
+std::string LineAndColumn(const std::string& text, std::size_t offset) {
+  std::size_t line = 1, column = 1;
+  for (std::size_t i = 0; i + 1 < offset && i < text.size(); ++i) {
+    if (text[i] == '\n') {
+      ++line;
+      column = 1;
+    } else {
+      ++column;
+    }
+  }
+  return "line " + std::to_string(line) + ", column " + std::to_string(column);
+}
+
+// Parses strictly: a syntax error names its line and column, and a field given twice in one
+// object is refused (the parser itself would keep the last one silently).
+bool ParseJson(const std::string& text, json& root, std::string& error) {
+  struct Level {
+    std::set<std::string> keys;
+    std::string current;
+  };
+  std::vector<Level> levels;
+  std::string duplicate, parent;
+  json::parser_callback_t watch = [&](int, json::parse_event_t event, json& parsed) {
+    if (event == json::parse_event_t::object_start) {
+      levels.emplace_back();
+    } else if (event == json::parse_event_t::object_end) {
+      if (!levels.empty()) levels.pop_back();
+    } else if (event == json::parse_event_t::key && !levels.empty() && parsed.is_string()) {
+      const std::string& key = parsed.get_ref<const std::string&>();
+      if (!levels.back().keys.insert(key).second && duplicate.empty()) {
+        duplicate = key;
+        for (std::size_t i = 0; i + 1 < levels.size(); ++i) parent = levels[i].current;
+      }
+      levels.back().current = key;
+    }
+    return true;
+  };
+  try {
+    root = json::parse(text, watch, true);
+  } catch (const json::parse_error& e) {
+    std::string what = e.what();
+    std::size_t reason = what.find(": ", what.find("parse error"));
+    error = "the manifest is not valid JSON: " + LineAndColumn(text, e.byte) + ": " +
+            (reason == std::string::npos ? what : what.substr(reason + 2));
+    return false;
+  } catch (const json::exception& e) {
+    error = std::string("the manifest is not valid JSON: ") + e.what();
+    return false;
+  }
+  if (!duplicate.empty()) {
+    error = "field \"" + duplicate + "\" is given twice in one object" +
+            (parent.empty() ? std::string(" at the top") : " under \"" + parent + "\"");
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int ParseManifest(const std::string& text, const std::string& baseDir, Manifest& manifest, std::string& error) {
   manifest = Manifest{};
-  json root = json::parse(text, nullptr, false);
-  if (root.is_discarded()) {
-    error = "the manifest is not valid JSON";
-    return 0;
-  }
+  json root;
+  if (!ParseJson(text, root, error)) return 0;
   Context context{"", error};
   if (!root.is_object()) {
     error = "the manifest must be a JSON object";

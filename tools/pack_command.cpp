@@ -5,13 +5,16 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
 #include "container/film_container_writer.h"
 #include "film/film_writer.h"
 #include "platform/module_path.h"
+#include "tools/command_line.h"
 #include "tools/commands.h"
+#include "tools/output_file.h"
 #include "captions/caption_effect_table.h"
 #include "stage/effect_names.h"
 #include "transitions/transition_table.h"
@@ -22,9 +25,8 @@ namespace {
 
 constexpr std::uintmax_t kLargestManifest = 16 * 1024 * 1024;
 
-int Fail(const std::string& message) {
-  std::fprintf(stderr, "brontavel pack: %s\n", message.c_str());
-  return 1;
+int Fail(const std::string& message, bool withUsage = false) {
+  return CommandFailure("pack", message, withUsage ? kPackUsage : nullptr);
 }
 
 int ListEffects() {
@@ -36,10 +38,11 @@ int ListEffects() {
 }
 
 bool ReadManifest(const std::string& path, std::string& text, std::string& error) {
+  if (!CheckInputFile(path, error, "the manifest")) return false;
   std::error_code ec;
   std::uintmax_t size = std::filesystem::file_size(path, ec);
   if (ec) {
-    error = "cannot read the manifest " + path;
+    error = "cannot read the manifest " + path + ": " + ec.message();
     return false;
   }
   if (size > kLargestManifest) {
@@ -55,6 +58,41 @@ bool ReadManifest(const std::string& path, std::string& text, std::string& error
   return true;
 }
 
+// The player must be a program: an executable image (ELF, or the PE of the Windows build) and
+// not this tool. A player that already carries a film is refused while it is copied.
+bool CheckPlayer(const std::string& path, std::string& error) {
+  if (!CheckInputFile(path, error, "the player")) return false;
+  unsigned char head[64] = {};
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  std::size_t got = file ? std::fread(head, 1, sizeof head, file) : 0;
+  unsigned char pe[4] = {};
+  bool peSignature = false;
+  if (file && got >= 64 && head[0] == 'M' && head[1] == 'Z') {
+    long at = static_cast<long>(head[0x3C] | head[0x3D] << 8 | head[0x3E] << 16 | static_cast<unsigned>(head[0x3F]) << 24);
+    peSignature = at > 0 && std::fseek(file, at, SEEK_SET) == 0 && std::fread(pe, 1, 4, file) == 4 &&
+                  std::memcmp(pe, "PE\0\0", 4) == 0;
+  }
+  if (file) std::fclose(file);
+  bool elf = got >= 32 && std::memcmp(head, "\x7F" "ELF", 4) == 0 && head[5] == 1 /* little-endian */ &&
+             (head[16] == 2 || head[16] == 3) && head[17] == 0;  // an executable or a position-independent one
+  if (elf) {
+    std::uint64_t entry = 0;
+    const int entryBytes = head[4] == 2 ? 8 : 4;
+    for (int i = entryBytes - 1; i >= 0; --i) entry = entry << 8 | head[24 + i];
+    elf = entry != 0;  // a shared library has no entry point
+  }
+  if (!elf && !peSignature) {
+    error = "the player " + path + " is not a program (no executable image)";
+    return false;
+  }
+  std::error_code ec;
+  if (std::filesystem::equivalent(path, platform::GetModuleFileName(), ec) && !ec) {
+    error = "the player " + path + " is this tool itself; give the brontavel-player program";
+    return false;
+  }
+  return true;
+}
+
 std::string DefaultPlayer() {
   std::filesystem::path tool(platform::GetModuleFileName());
   return (tool.parent_path() / "brontavel-player").string();
@@ -64,22 +102,34 @@ std::string DefaultPlayer() {
 
 int RunPackCommand(int argc, char** argv) {
   std::string manifestPath, output, player;
+  bool listEffects = false;
   for (int a = 0; a < argc; ++a) {
-    if (std::strcmp(argv[a], "--list-effects") == 0) return ListEffects();
-    if (std::strcmp(argv[a], "-o") == 0 && a + 1 < argc) {
-      output = argv[++a];
-    } else if (std::strcmp(argv[a], "--player") == 0 && a + 1 < argc) {
-      player = argv[++a];
-    } else if (argv[a][0] != '-' && manifestPath.empty()) {
-      manifestPath = argv[a];
+    std::string_view arg = argv[a];
+    if (IsHelpOption(arg)) {
+      std::fputs(kPackUsage, stdout);
+      return 0;
+    }
+    if (arg == "--list-effects") {
+      listEffects = true;
+    } else if (arg == "-o" || arg == "--player") {
+      if (a + 1 >= argc) return Fail(std::string(arg) + " needs a path", true);
+      (arg == "-o" ? output : player) = argv[++a];
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      return Fail("unknown option '" + std::string(arg) + "'", true);
+    } else if (manifestPath.empty()) {
+      manifestPath = arg;
     } else {
-      return Fail(std::string("unexpected argument '") + argv[a] + "'\nusage: brontavel pack MANIFEST.json -o OUTPUT [--player PATH]");
+      return Fail("unexpected argument '" + std::string(arg) + "'", true);
     }
   }
-  if (manifestPath.empty() || output.empty()) {
-    return Fail("usage: brontavel pack MANIFEST.json -o OUTPUT [--player PATH] | brontavel pack --list-effects");
-  }
+  if (listEffects) return ListEffects();
+  if (manifestPath.empty() || output.empty()) return Fail("needs MANIFEST.json and -o OUTPUT", true);
   if (player.empty()) player = DefaultPlayer();
+  std::string problem;
+  if (!CheckPlayer(player, problem)) return Fail(problem);
+  // A bad output is told at once, before the pictures are read; the media files join the check
+  // once the manifest names them.
+  if (!CheckOutputPath(output, {manifestPath, player}, problem)) return Fail(problem);
 
   std::string text, error;
   if (!ReadManifest(manifestPath, text, error)) return Fail(error);
@@ -104,7 +154,13 @@ int RunPackCommand(int argc, char** argv) {
   for (const MediaPiece& piece : media) total += static_cast<std::uintmax_t>(piece.size);
   if (total > INT32_MAX) return Fail("the film would be larger than 2 GiB, which the player cannot address");
 
-  if (!WriteFilmContainer(player, description, media, output, error)) return Fail(error);
+  // Nothing is written before every input is known: the output must be none of them.
+  std::vector<std::string> inputs = {manifestPath, player};
+  for (const MediaPiece& piece : media) inputs.push_back(piece.path);
+  OutputFile film;
+  if (!film.Open(output, inputs, error, 0777)) return Fail(error);
+  if (!WriteFilmContents(film.Stream(), player, description, media, error)) return Fail(error);
+  if (!film.Commit(error)) return Fail(error);
   std::printf("brontavel pack: wrote %s (%d items, %ju bytes)\n", output.c_str(), document.GetItemCount(), total);
   return 0;
 }

@@ -1,9 +1,13 @@
 #include "tools/pack_plan.h"
 
+#include <cctype>
 #include <cstdio>
+#include <cstring>
+#include <initializer_list>
 #include <filesystem>
 #include <system_error>
 
+#include "tools/command_line.h"
 #include "tools/picture_reencode.h"
 
 namespace {
@@ -26,11 +30,44 @@ bool StoredExtension(const std::string& path, std::string& extension) {
   return extension.size() > 1;
 }
 
+bool HasExtension(const std::string& path, std::initializer_list<const char*> extensions) {
+  std::string extension = std::filesystem::path(path).extension().string();
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (const char* known : extensions) {
+    if (extension == known) return true;
+  }
+  return false;
+}
+
+// The player hands a sound to the wave or the MIDI device by its extension; the bytes must be
+// what the extension says.
+bool CheckSound(const std::string& path, std::string& why) {
+  unsigned char head[12] = {};
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  std::size_t got = file ? std::fread(head, 1, sizeof head, file) : 0;
+  if (file) std::fclose(file);
+  const bool riff = got >= 12 && std::memcmp(head, "RIFF", 4) == 0;
+  const bool wave = riff && std::memcmp(head + 8, "WAVE", 4) == 0;
+  const bool midi = (got >= 4 && std::memcmp(head, "MThd", 4) == 0) || (riff && std::memcmp(head + 8, "RMID", 4) == 0);
+  if (wave) {
+    if (HasExtension(path, {".wav"})) return true;
+    why = path + " holds a wave sound; its name must end in .wav";
+    return false;
+  }
+  if (midi) {
+    if (HasExtension(path, {".mid", ".midi", ".rmi"})) return true;
+    why = path + " holds a MIDI sound; its name must end in .mid";
+    return false;
+  }
+  why = path + " is neither a wave (RIFF WAVE) nor a MIDI file";
+  return false;
+}
+
 // A file stored as it is: its size and extension become the path field.
 bool PlanFile(const std::string& path, int item, const char* field, std::vector<MediaPiece>& media,
               std::string& stored, std::string& error) {
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(path, ec)) return Fail(error, item, field, "cannot read " + path + ": no such file");
+  if (std::string why; !CheckInputFile(path, why)) return Fail(error, item, field, why);
   std::uintmax_t size = std::filesystem::file_size(path, ec);
   if (ec) return Fail(error, item, field, "cannot read " + path);
   if (size == 0) return Fail(error, item, field, path + " is empty");
@@ -38,6 +75,9 @@ bool PlanFile(const std::string& path, int item, const char* field, std::vector<
   std::FILE* probe = std::fopen(path.c_str(), "rb");
   if (probe == nullptr) return Fail(error, item, field, "cannot read " + path);
   std::fclose(probe);
+  if (std::string why; std::strcmp(field, "sound") == 0 && !CheckSound(path, why)) {
+    return Fail(error, item, field, why);
+  }
   std::string extension;
   if (!StoredExtension(path, extension)) {
     return Fail(error, item, field, path + ": the extension must be 1 to 8 letters or digits");

@@ -21,21 +21,23 @@
 #include "stage/play_captions.h"
 #include "stage/stage_canvas.h"
 #include "tools/code_page_text.h"
+#include "tools/command_line.h"
+#include "tools/commands.h"
+#include "tools/output_file.h"
 #include "tools/png_writer.h"
 
 namespace {
 
 constexpr int kStageWidth = 800;
 constexpr int kStageHeight = 600;
+// The caption step draws steps 0 to 32; their files are checked before the first is written.
+constexpr int kCheckedSteps = 32;
 constexpr const char* kUsage =
     "usage: brontavel preview caption EFFECT PICTURE -o DIR --text TEXT [--font FACE] "
     "[--height H] [--weight W] [--italic] [--color #RRGGBB] [--x X] [--y Y] "
     "[--align left|center|right] [--spacing PERCENT] [--shadow]";
 
-int Fail(const std::string& message) {
-  std::fprintf(stderr, "brontavel preview: %s\n", message.c_str());
-  return 1;
-}
+int Fail(const std::string& message) { return CommandFailure("preview", message); }
 
 bool ParseInt(std::string_view text, int& value) {
   auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -61,12 +63,12 @@ std::string WithCrLf(std::string_view text) {
 }
 
 std::unique_ptr<PictureSource> LoadPicture(const std::string& path, std::string& error) {
-  if (!std::filesystem::is_regular_file(path)) {
-    error = "cannot open '" + path + "'";
-    return nullptr;
-  }
+  if (!CheckInputFile(path, error, "the picture")) return nullptr;
   auto picture = std::make_unique<PictureSource>(path);
-  if (!picture->Decode("0")) {
+  const int decoded = picture->Decode("0");
+  for (const std::string& message : picture->GetMessages())
+    std::fprintf(stderr, "brontavel preview: %s: %s\n", path.c_str(), message.c_str());
+  if (!decoded) {
     error = "'" + path + "' is not a picture our decoder reads (baseline JPEG)";
     return nullptr;
   }
@@ -76,36 +78,42 @@ std::unique_ptr<PictureSource> LoadPicture(const std::string& path, std::string&
   return picture;
 }
 
-// The window as a PNG, written beside its name and renamed into place.
-bool WriteWindow(const platform::Surface* stage, const std::filesystem::path& path) {
-  std::filesystem::path partial = path;
-  partial += ".part";
-  if (!WritePngBottomUpBgr(partial.string(), stage->Bits(), stage->Width(), stage->Height(),
-                           stage->Stride()))
+// The window as a PNG, through an OutputFile.
+bool WriteWindow(const platform::Surface* stage, const std::string& path,
+                 const std::vector<std::string>& inputs, std::string& error) {
+  std::vector<uint8_t> png =
+      EncodePngBottomUpBgr(stage->Bits(), stage->Width(), stage->Height(), stage->Stride());
+  if (png.empty()) {
+    error = "cannot encode the step for " + path;
     return false;
-  std::error_code ec;
-  std::filesystem::rename(partial, path, ec);
-  if (ec) std::filesystem::remove(partial, ec);
-  return !ec;
+  }
+  return WriteOutputFile(path, inputs, png.data(), png.size(), error);
+}
+
+std::string StepPath(const std::filesystem::path& dir, int step) {
+  char name[32];
+  std::snprintf(name, sizeof name, "step-%02d.png", step);
+  return (dir / name).string();
 }
 
 // Each frame put on the window becomes the next step's file.
 class StepWriter : public platform::FramePresenter {
  public:
-  StepWriter(std::filesystem::path dir, const platform::Surface* window)
-      : m_dir(std::move(dir)), m_window(window) {}
+  StepWriter(std::filesystem::path dir, const platform::Surface* window,
+             std::vector<std::string> inputs)
+      : m_dir(std::move(dir)), m_window(window), m_inputs(std::move(inputs)) {}
   void PresentNow() override {}
   void PresentFrame() override {
-    char name[32];
-    std::snprintf(name, sizeof name, "step-%02d.png", m_step++);
-    if (m_failed.empty() && !WriteWindow(m_window, m_dir / name))
-      m_failed = (m_dir / name).string();
+    const std::string path = StepPath(m_dir, m_step++);
+    std::string error;
+    if (m_failed.empty() && !WriteWindow(m_window, path, m_inputs, error)) m_failed = error;
   }
   const std::string& Failed() const { return m_failed; }
 
  private:
   std::filesystem::path m_dir;
   const platform::Surface* m_window;
+  std::vector<std::string> m_inputs;
   int m_step = 0;
   std::string m_failed;
 };
@@ -127,6 +135,10 @@ int RunPreviewCaption(int argc, char** argv) {
   bool italic = false, shadow = false;
   for (int a = 0; a < argc; ++a) {
     std::string_view arg = argv[a];
+    if (IsHelpOption(arg)) {
+      std::fputs(kPreviewUsage, stdout);
+      return 0;
+    }
     if (arg == "--italic") {
       italic = true;
       continue;
@@ -198,16 +210,23 @@ int RunPreviewCaption(int argc, char** argv) {
   std::string error;
   auto picture = LoadPicture(positional[1], error);
   if (!picture) return Fail(error);
+  // Every step file is checked before the first is written.
+  const std::vector<std::string> inputs = {positional[1]};
   std::error_code ec;
+  if (std::filesystem::exists(outDir, ec) && !std::filesystem::is_directory(outDir, ec))
+    return Fail("the output " + outDir + " exists and is not a folder; it is left alone");
   std::filesystem::create_directories(outDir, ec);
   if (!std::filesystem::is_directory(outDir))
-    return Fail("cannot create directory '" + outDir + "'");
+    return Fail("cannot create the folder " + outDir + ": " + ec.message());
+  for (int step = 0; step <= kCheckedSteps; ++step) {
+    if (!CheckOutputPath(StepPath(outDir, step), inputs, error)) return Fail(error);
+  }
 
   auto stage = std::make_unique<Canvas>();
-  StepWriter writer{std::filesystem::path(outDir), &stage->window};
+  StepWriter writer{std::filesystem::path(outDir), &stage->window, inputs};
   platform::DeviceContext dc(&stage->window, &writer);
   if (!stage->canvas.CreateBuffers(dc)) return Fail("out of memory");
   PlayCaptions(stage->canvas, dc, {caption}, picture.get(), ADVANCE_TIMED);
-  if (!writer.Failed().empty()) return Fail("cannot write '" + writer.Failed() + "'");
+  if (!writer.Failed().empty()) return Fail(writer.Failed());
   return 0;
 }

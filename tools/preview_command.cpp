@@ -16,8 +16,10 @@
 #include "platform/surface.h"
 #include "tools/bitmap_font.h"
 #include "tools/caption_sheet.h"
+#include "tools/command_line.h"
 #include "tools/preview_caption_command.h"
 #include "tools/commands.h"
+#include "tools/output_file.h"
 #include "captions/caption_effect_table.h"
 #include "stage/effect_names.h"
 #include "transitions/transition_table.h"
@@ -31,9 +33,8 @@ constexpr int kStageWidth = 800;
 constexpr int kStageHeight = 600;
 constexpr int kMaxSteps = 1000;
 
-int Fail(const std::string& message) {
-  std::fprintf(stderr, "brontavel preview: %s\n", message.c_str());
-  return 1;
+int Fail(const std::string& message, bool withUsage = false) {
+  return CommandFailure("preview", message, withUsage ? kPreviewUsage : nullptr);
 }
 
 bool ParseInt(std::string_view text, int& value) {
@@ -43,12 +44,11 @@ bool ParseInt(std::string_view text, int& value) {
 
 // A picture decoded at offset 0 of its file and fitted to the stage as the player shows it.
 std::unique_ptr<PictureSource> LoadPicture(const std::string& path, std::string& error) {
-  if (!std::filesystem::is_regular_file(path)) {
-    error = "cannot open '" + path + "'";
-    return nullptr;
-  }
+  if (!CheckInputFile(path, error, "the picture")) return nullptr;
   auto picture = std::make_unique<PictureSource>(path);
-  if (!picture->Decode("0")) {
+  const int decoded = picture->Decode("0");
+  for (const std::string& message : picture->GetMessages()) std::fprintf(stderr, "brontavel preview: %s: %s\n", path.c_str(), message.c_str());
+  if (!decoded) {
     error = "'" + path + "' is not a picture our decoder reads (baseline JPEG)";
     return nullptr;
   }
@@ -65,22 +65,36 @@ struct Stage {
   StageCanvas canvas{kStageWidth, kStageHeight, kStageWidth, kStageHeight};
 };
 
-int WriteFrame(StageCanvas& canvas, const std::string& path) {
+bool WriteFrame(StageCanvas& canvas, const std::string& path, const std::vector<std::string>& inputs,
+                std::string& error) {
   const platform::Surface* frame = canvas.FrameBuffer();
-  return WritePngBottomUpBgr(path, frame->Bits(), frame->Width(), frame->Height(), frame->Stride());
+  std::vector<uint8_t> png = EncodePngBottomUpBgr(frame->Bits(), frame->Width(), frame->Height(), frame->Stride());
+  if (png.empty()) {
+    error = "cannot encode the frame for " + path;
+    return false;
+  }
+  return WriteOutputFile(path, inputs, png.data(), png.size(), error);
+}
+
+std::string FramePath(const std::string& dir, int frame) {
+  char name[32];
+  std::snprintf(name, sizeof name, "frame-%03d.png", frame);
+  return (std::filesystem::path(dir) / name).string();
 }
 
 int RunTransition(int argc, char** argv) {
-  const char* usage =
-      "usage: brontavel preview transition POSITION --steps N OLD NEW -o DIR [--frame I]";
   std::vector<std::string> positional;
   std::string outDir;
   int steps = -1, onlyFrame = -1;
   bool haveSteps = false;
   for (int a = 0; a < argc; ++a) {
     std::string_view arg = argv[a];
+    if (IsHelpOption(arg)) {
+      std::fputs(kPreviewUsage, stdout);
+      return 0;
+    }
     if (arg == "--steps" || arg == "-o" || arg == "--frame") {
-      if (a + 1 >= argc) return Fail(std::string(arg) + " needs a value\n" + usage);
+      if (a + 1 >= argc) return Fail(std::string(arg) + " needs a value", true);
       std::string_view value = argv[++a];
       if (arg == "-o") {
         outDir = value;
@@ -92,12 +106,14 @@ int RunTransition(int argc, char** argv) {
         return Fail("--frame takes a frame number from 0 to the step count");
       }
     } else if (int number; arg.size() > 1 && arg[0] == '-' && !ParseInt(arg, number)) {
-      return Fail("unknown option '" + std::string(arg) + "'\n" + usage);
+      return Fail("unknown option '" + std::string(arg) + "'", true);
     } else {
       positional.emplace_back(arg);
     }
   }
-  if (positional.size() != 3 || !haveSteps || outDir.empty()) return Fail(usage);
+  if (positional.size() != 3 || !haveSteps || outDir.empty()) {
+    return Fail("needs POSITION, --steps N, OLD, NEW and -o DIR", true);
+  }
   std::optional<int> position = FindTransition(positional[0]);
   if (!position || *position < 0 || *position >= kTransitionCount)
     return Fail("unknown transition '" + positional[0] + "' (a position from 0 to 58 or a name)");
@@ -108,9 +124,17 @@ int RunTransition(int argc, char** argv) {
   if (!oldPicture) return Fail(error);
   auto newPicture = LoadPicture(positional[2], error);
   if (!newPicture) return Fail(error);
+  // Every frame file is checked before the first is written.
+  const std::vector<std::string> inputs = {positional[1], positional[2]};
   std::error_code ec;
+  if (std::filesystem::exists(outDir, ec) && !std::filesystem::is_directory(outDir, ec)) {
+    return Fail("the output " + outDir + " exists and is not a folder; it is left alone");
+  }
   std::filesystem::create_directories(outDir, ec);
-  if (!std::filesystem::is_directory(outDir)) return Fail("cannot create directory '" + outDir + "'");
+  if (!std::filesystem::is_directory(outDir)) return Fail("cannot create the folder " + outDir + ": " + ec.message());
+  for (int i = onlyFrame >= 0 ? onlyFrame : 0; i <= (onlyFrame >= 0 ? onlyFrame : steps); ++i) {
+    if (!CheckOutputPath(FramePath(outDir, i), inputs, error)) return Fail(error);
+  }
 
   auto stage = std::make_unique<Stage>();
   if (!stage->canvas.CreateBuffers(stage->dc)) return Fail("out of memory");
@@ -123,11 +147,7 @@ int RunTransition(int argc, char** argv) {
   for (int i = 0; i <= last && written; ++i) {
     stage->canvas.TransitionFrame(t, stage->dc, i, steps);
     if (onlyFrame >= 0 && i != onlyFrame) continue;
-    char name[32];
-    std::snprintf(name, sizeof name, "frame-%03d.png", i);
-    std::string path = (std::filesystem::path(outDir) / name).string();
-    written = WriteFrame(stage->canvas, path);
-    if (!written) error = "cannot write '" + path + "'";
+    written = WriteFrame(stage->canvas, FramePath(outDir, i), inputs, error);
   }
   stage->canvas.EndTransition(t);
   return written ? 0 : Fail(error);
@@ -172,23 +192,28 @@ void PutThumbnail(const platform::Surface& frame, std::vector<uint8_t>& sheet, i
 }
 
 int RunGallery(int argc, char** argv) {
-  const char* usage =
-      "usage: brontavel preview gallery OLD NEW -o FILE.png [--captions CAPTIONS.png]";
   std::vector<std::string> positional;
   std::string outFile, captionSheet;
   for (int a = 0; a < argc; ++a) {
     std::string_view arg = argv[a];
+    if (IsHelpOption(arg)) {
+      std::fputs(kPreviewUsage, stdout);
+      return 0;
+    }
     if (arg == "-o" || arg == "--captions") {
-      if (a + 1 >= argc) return Fail(std::string(arg) + " needs a value\n" + usage);
+      if (a + 1 >= argc) return Fail(std::string(arg) + " needs a value", true);
       (arg == "-o" ? outFile : captionSheet) = argv[++a];
     } else if (arg.size() > 1 && arg[0] == '-') {
-      return Fail("unknown option '" + std::string(arg) + "'\n" + usage);
+      return Fail("unknown option '" + std::string(arg) + "'", true);
     } else {
       positional.emplace_back(arg);
     }
   }
-  if (positional.size() != 2 || outFile.empty()) return Fail(usage);
+  if (positional.size() != 2 || outFile.empty()) return Fail("needs OLD, NEW and -o FILE.png", true);
   std::string error;
+  const std::vector<std::string> inputs = {positional[0], positional[1]};
+  if (!CheckOutputPath(outFile, inputs, error)) return Fail(error);
+  if (!captionSheet.empty() && !CheckOutputPath(captionSheet, inputs, error)) return Fail(error);
   auto oldPicture = LoadPicture(positional[0], error);
   if (!oldPicture) return Fail(error);
   auto newPicture = LoadPicture(positional[1], error);
@@ -221,10 +246,11 @@ int RunGallery(int argc, char** argv) {
     }
     stage->canvas.EndTransition(t);
   }
-  if (!WritePngRgb(outFile, sheet.data(), kSheetWidth, kSheetHeight))
-    return Fail("cannot write '" + outFile + "'");
+  std::vector<uint8_t> png = EncodePngRgb(sheet.data(), kSheetWidth, kSheetHeight);
+  if (png.empty()) return Fail("cannot encode the sheet for " + outFile);
+  if (!WriteOutputFile(outFile, inputs, png.data(), png.size(), error)) return Fail(error);
   // The caption effects over the new picture, on a sheet of their own.
-  if (!captionSheet.empty() && !WriteCaptionSheet(*newPicture, captionSheet, error))
+  if (!captionSheet.empty() && !WriteCaptionSheet(*newPicture, captionSheet, inputs, error))
     return Fail(error);
   return 0;
 }
@@ -232,13 +258,14 @@ int RunGallery(int argc, char** argv) {
 }  // namespace
 
 int RunPreviewCommand(int argc, char** argv) {
-  const char* usage =
-      "usage: brontavel preview transition POSITION --steps N OLD NEW -o DIR [--frame I]\n"
-      "       brontavel preview gallery OLD NEW -o FILE.png [--captions CAPTIONS.png]\n"
-      "       brontavel preview caption EFFECT PICTURE -o DIR --text TEXT [options]";
-  if (argc < 1) return Fail(usage);
+  if (argc < 1) return Fail("needs transition, gallery or caption", true);
+  if (IsHelpOption(argv[0])) {
+    std::fputs(kPreviewUsage, stdout);
+    return 0;
+  }
   if (std::strcmp(argv[0], "caption") == 0) return RunPreviewCaption(argc - 1, argv + 1);
   if (std::strcmp(argv[0], "transition") == 0) return RunTransition(argc - 1, argv + 1);
   if (std::strcmp(argv[0], "gallery") == 0) return RunGallery(argc - 1, argv + 1);
-  return Fail(std::string("unknown preview '") + argv[0] + "'\n" + usage);
+  if (argv[0][0] == '-') return Fail(std::string("unknown option '") + argv[0] + "'", true);
+  return Fail(std::string("unknown preview '") + argv[0] + "'", true);
 }

@@ -1,6 +1,6 @@
 #pragma once
-// Every transition routine of the transition table. Each lives in transitions/routines/, one file
-// per routine (a routine's helpers stay in its own file).
+// Every transition routine of the transition table. Each lives in its family's folder of
+// transitions/routines/, one file per routine with the helpers it shares beside it.
 
 #include "transitions/transition_call_block.h"
 
@@ -41,3 +41,7 @@ int32_t PageRollTransition(uint32_t phase, EffectCallBlock* block);
 int32_t QuadPageRollTransition(uint32_t phase, EffectCallBlock* block);
 int32_t PageCurlTransition(uint32_t phase, EffectCallBlock* block);
 int32_t QuadPageCurlTransition(uint32_t phase, EffectCallBlock* block);
+
+// Every routine's working state and preset cursor back to how a fresh program finds them; for
+// tests, which run many uses in one process.
+void ResetTransitionRoutines();

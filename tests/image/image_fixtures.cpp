@@ -11,7 +11,6 @@
 
 #include "image/dib.h"
 #include "image/image_kernels.h"
-#include "platform/message_box.h"
 
 namespace image_test {
 
@@ -118,10 +117,6 @@ RgbImage DecodeWithDjpeg(const std::filesystem::path& jpeg, const std::string& o
 
 DecodeResult DecodeBytes(const std::vector<uint8_t>& jpeg, bool reference, bool clear_planes) {
   DecodeResult result;
-  platform::SetMessageBoxHook([&result](const std::string& text, const std::string&) {
-    ++result.messages;
-    result.last_message = text;
-  });
   std::FILE* stream = fmemopen(const_cast<uint8_t*>(jpeg.data()), jpeg.size(), "rb");
   if (!stream) return result;
   KernelLevel best = GetBestKernelLevel();
@@ -132,6 +127,10 @@ DecodeResult DecodeBytes(const std::vector<uint8_t>& jpeg, bool reference, bool 
     decoder.SetClearPlanes(clear_planes);
     result.ok = decoder.DecodeStream();
     result.failure = decoder.GetFailure();
+    for (const RestartFault& fault : decoder.GetRestartFaults()) {
+      ++result.messages;
+      result.last_message = DescribeRestartFault(fault);
+    }
     if (result.ok) {
       result.width = decoder.GetWidth();
       result.height = decoder.GetHeight();
@@ -145,7 +144,6 @@ DecodeResult DecodeBytes(const std::vector<uint8_t>& jpeg, bool reference, bool 
   }
   if (reference) SelectKernelLevel(best);
   std::fclose(stream);
-  platform::SetMessageBoxHook(nullptr);
   return result;
 }
 

@@ -7,6 +7,7 @@
 
 #include "platform/blit.h"
 #include "tests/stage/recording_routine.h"
+#include "tests/support/bgr_pixel.h"
 #include "stage/stage_canvas.h"
 
 namespace {
@@ -14,14 +15,10 @@ namespace {
 using platform::DeviceContext;
 using platform::Surface;
 
-struct Px {
-  uint8_t b, g, r;
-  bool operator==(const Px&) const = default;
-};
 // Pixel at device coordinates, rows from the top.
-Px At(const Surface& s, int x, int y) {
+Bgr At(const Surface& s, int x, int y) {
   const uint8_t* p = s.Row(s.Height() - 1 - y) + x * 3;
-  return Px{p[0], p[1], p[2]};
+  return Bgr{p[0], p[1], p[2]};
 }
 void Fill(Surface& s, uint8_t value) { std::memset(s.Bits(), value, s.SizeBytes()); }
 
@@ -41,7 +38,7 @@ std::vector<uint8_t> PackedDib24(int w, int h) {
   return packed;
 }
 
-constexpr Px kBlack{0, 0, 0};
+constexpr Bgr kBlack{0, 0, 0};
 
 // An 8 x 6 stage on a 12 x 10 window: the stage origin is (2, 2).
 class Canvas : public ::testing::Test {
@@ -54,7 +51,7 @@ class Canvas : public ::testing::Test {
   bool WindowOutsideStageUntouched() const {
     for (int y = 0; y < 10; ++y)
       for (int x = 0; x < 12; ++x)
-        if ((x < 2 || x >= 10 || y < 2 || y >= 8) && !(At(m_window, x, y) == Px{77, 77, 77}))
+        if ((x < 2 || x >= 10 || y < 2 || y >= 8) && !(At(m_window, x, y) == Bgr{77, 77, 77}))
           return false;
     return true;
   }
@@ -95,8 +92,8 @@ TEST_F(Canvas, PresentStageOnAWideScreenLandsAtTheOrigin) {
   big.PresentStage(dc);
   EXPECT_EQ(At(screen, 111, 84), kBlack);
   EXPECT_EQ(At(screen, 112, 83), kBlack);
-  EXPECT_EQ(At(screen, 112, 84), (Px{255, 255, 255}));
-  EXPECT_EQ(At(screen, 911, 683), (Px{255, 255, 255}));
+  EXPECT_EQ(At(screen, 112, 84), (Bgr{255, 255, 255}));
+  EXPECT_EQ(At(screen, 911, 683), (Bgr{255, 255, 255}));
   EXPECT_EQ(At(screen, 912, 683), kBlack);
 }
 
@@ -108,15 +105,15 @@ TEST_F(Canvas, SmallPictureIsCentredOnBlackEvenOverAnEarlierPicture) {
     for (int x = 0; x < 8; ++x) {
       bool inside = x >= 2 && x < 6 && y >= 2 && y < 4;
       EXPECT_EQ(At(*m_canvas.NewBuffer(), x, y),
-                (inside ? Px{uint8_t(x - 2), uint8_t(y - 2), 99} : kBlack)) << x << "," << y;
+                (inside ? Bgr{uint8_t(x - 2), uint8_t(y - 2), 99} : kBlack)) << x << "," << y;
     }
 }
 
 TEST_F(Canvas, LargePictureIsCroppedEquallyOnBothSides) {
   // 12 x 10 onto 8 x 6: offsets (-2, -2).
   m_canvas.RenderPackedDib(PackedDib24(12, 10), 12, 10, m_canvas.OldBuffer());
-  EXPECT_EQ(At(*m_canvas.OldBuffer(), 0, 0), (Px{2, 2, 99}));
-  EXPECT_EQ(At(*m_canvas.OldBuffer(), 7, 5), (Px{9, 7, 99}));
+  EXPECT_EQ(At(*m_canvas.OldBuffer(), 0, 0), (Bgr{2, 2, 99}));
+  EXPECT_EQ(At(*m_canvas.OldBuffer(), 7, 5), (Bgr{9, 7, 99}));
 }
 
 TEST_F(Canvas, PictureIsStretchedFromItsStoredSizeToItsDisplaySize) {
@@ -124,7 +121,7 @@ TEST_F(Canvas, PictureIsStretchedFromItsStoredSizeToItsDisplaySize) {
   m_canvas.RenderPackedDib(PackedDib24(4, 3), 8, 6, m_canvas.NewBuffer());
   for (int y = 0; y < 6; ++y)
     for (int x = 0; x < 8; ++x)
-      EXPECT_EQ(At(*m_canvas.NewBuffer(), x, y), (Px{uint8_t(x / 2), uint8_t(y / 2), 99}));
+      EXPECT_EQ(At(*m_canvas.NewBuffer(), x, y), (Bgr{uint8_t(x / 2), uint8_t(y / 2), 99}));
 }
 
 TEST_F(Canvas, EightBitPictureWithoutColourCountReadsA256EntryTable) {
@@ -139,7 +136,7 @@ TEST_F(Canvas, EightBitPictureWithoutColourCountReadsA256EntryTable) {
   }
   std::memset(packed.data() + 40 + 1024, 200, w * h);
   ASSERT_EQ(m_canvas.RenderPackedDib(packed, w, h, m_canvas.NewBuffer()), 1);
-  EXPECT_EQ(At(*m_canvas.NewBuffer(), 3, 3), (Px{200, 55, 5}));
+  EXPECT_EQ(At(*m_canvas.NewBuffer(), 3, 3), (Bgr{200, 55, 5}));
 }
 
 TEST_F(Canvas, UnreadablePictureLeavesTheBufferBlack) {
@@ -176,8 +173,8 @@ TEST_F(Canvas, FramesRunThroughTheDispatcherAndArePresentedAtTheStageOrigin) {
   EXPECT_EQ(calls[1].block.frame, 3);
   EXPECT_EQ(calls[1].block.frames, 8);
   EXPECT_EQ(calls[2].block.framePixels, nullptr);  // End carries no arguments
-  EXPECT_EQ(At(m_window, 2, 2), (Px{4, 4, 4}));
-  EXPECT_EQ(At(m_window, 9, 7), (Px{4, 4, 4}));
+  EXPECT_EQ(At(m_window, 2, 2), (Bgr{4, 4, 4}));
+  EXPECT_EQ(At(m_window, 9, 7), (Bgr{4, 4, 4}));
   EXPECT_TRUE(WindowOutsideStageUntouched());
   EXPECT_EQ(m_canvas.EndTransition(-1), 0);
 }
@@ -192,7 +189,7 @@ TEST_F(Canvas, NoEffectOrNoFramesPutsTheNewPictureUp) {
     Fill(*m_canvas.FrameBuffer(), 1);
     m_canvas.TransitionFrame(c.t, m_dc, c.n, c.n);
     EXPECT_EQ(std::memcmp(m_canvas.FrameBuffer()->Bits(), m_canvas.NewBuffer()->Bits(), 8 * 6 * 3), 0);
-    EXPECT_EQ(At(m_window, 5, 5), (Px{uint8_t(c.n + 50), uint8_t(c.n + 50), uint8_t(c.n + 50)}));
+    EXPECT_EQ(At(m_window, 5, 5), (Bgr{uint8_t(c.n + 50), uint8_t(c.n + 50), uint8_t(c.n + 50)}));
   }
   EXPECT_TRUE(RecordingRoutine::Calls().empty());
 }
@@ -206,7 +203,7 @@ TEST_F(Canvas, AfterReleaseNothingIsDrawnAndNoRoutineRuns) {
   EXPECT_EQ(m_canvas.BeginTransition(24), 0);
   m_canvas.TransitionFrame(24, m_dc, 1, 2);
   m_canvas.EndTransition(24);
-  EXPECT_EQ(At(m_window, 5, 5), (Px{77, 77, 77}));
+  EXPECT_EQ(At(m_window, 5, 5), (Bgr{77, 77, 77}));
   EXPECT_TRUE(RecordingRoutine::Calls().empty());
   EXPECT_EQ(m_canvas.RenderPackedDib(PackedDib24(4, 4), 4, 4, m_canvas.NewBuffer()), 0);
 }

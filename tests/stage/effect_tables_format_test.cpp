@@ -173,7 +173,7 @@ uint64_t Digest(const platform::Surface& frame) {
 }
 
 // Frame 4 of 8 of every position on a 64 x 48 stage between two busy pictures, each position on
-// a fresh canvas with the generator and the routines' clock pinned.
+// a fresh canvas with the routines reset and the generator and the routines' clock pinned.
 const uint64_t kFrameDigests[kTransitionCount] = {
     0x5ecf4d3f0345fa03ull,  // 0
     0xe6d93723b81c22c3ull,  // 1
@@ -240,6 +240,7 @@ TEST(EffectTablesFormat, TheMiddleFrameOfEveryTransitionKeepsItsDigest) {
   constexpr int kWidth = 64, kHeight = 48;
   std::string computed;
   for (int t = 0; t < kTransitionCount; ++t) {
+    ResetTransitionRoutines();
     EffectSeed(1);
     EffectPinClockMs(4242);
     platform::Surface window(kWidth, kHeight);

@@ -7,25 +7,12 @@
 
 #include "captions/caption_effect_routines.h"
 #include "tests/stage/recording_routine.h"
+#include "tests/support/generator_model.h"
 #include "effects/effect_random.h"
 #include "stage/effect_catalogue.h"
 #include "transitions/transition_routines.h"
 
 namespace {
-
-// The generator's step and its inverse, to steer the next draws in a test.
-constexpr uint32_t kMultiplier = 214013u;
-constexpr uint32_t kIncrement = 2531011u;
-uint32_t Inverse(uint32_t a) {
-  uint32_t x = a;  // Newton's iteration doubles the correct low bits each step
-  for (int i = 0; i < 5; ++i) x *= 2u - a * x;
-  return x;
-}
-uint32_t StateBefore(uint32_t state) { return (state - kIncrement) * Inverse(kMultiplier); }
-int ReferenceDraw(uint32_t& state) {
-  state = state * kMultiplier + kIncrement;
-  return int((state >> 16) & 32767u);
-}
 
 class EffectTables : public ::testing::Test {
  protected:
@@ -70,21 +57,21 @@ TEST_F(EffectTables, UnseededGeneratorMakesTheRandomEntriesCopiesOfPositions0And
   EXPECT_EQ(caption.parameter, 1);
   EXPECT_EQ(caption.id, 3);
   // The next draw continues from 41 and 18467.
-  uint32_t reference = 1;
-  ReferenceDraw(reference);
-  ReferenceDraw(reference);
-  EXPECT_EQ(EffectRand(), ReferenceDraw(reference));
+  GeneratorModel reference;
+  reference.Next();
+  reference.Next();
+  EXPECT_EQ(EffectRand(), reference.Next());
 }
 
 TEST_F(EffectTables, TheLargestDrawPicksTheLastEffectNeverTheRandomEntry) {
   // A draw is 32767 when bits 16 to 30 of the new state are all set.
-  EffectSeed(StateBefore(0x7fff1234u));
+  EffectSeed(GeneratorModel::StateBefore(0x7fff1234u));
   m_catalogue.ChooseRandomEffects();
   EXPECT_EQ(m_catalogue.Transition(kRandomTransition).routine, &WipeTransition);
   EXPECT_EQ(m_catalogue.Transition(kRandomTransition).direction, 64);
   EXPECT_EQ(m_catalogue.Transition(kRandomTransition).parameter, 1);
 
-  EffectSeed(StateBefore(StateBefore(0x7fffabcdu)));
+  EffectSeed(GeneratorModel::StateBefore(GeneratorModel::StateBefore(0x7fffabcdu)));
   m_catalogue.ChooseRandomEffects();
   EXPECT_EQ(m_catalogue.CaptionEffect(kRandomCaptionEffect).routine, &WipeCaption);
   EXPECT_EQ(m_catalogue.CaptionEffect(kRandomCaptionEffect).direction, 64);
@@ -149,8 +136,7 @@ TEST_F(EffectTables, EndOfTheRandomEntryChoosesItsNextEffect) {
   args.frames = 1;
   for (uint32_t seed : {7u, 123456u, 0xfeedu}) {
     EffectSeed(seed);
-    uint32_t reference = seed;
-    int k = ReferenceDraw(reference) * 57 / 32767;
+    int k = GeneratorModel(seed).Next() * 57 / 32767;
     m_catalogue.CallTransition(kRandomTransition, EFFECT_BEGIN, &args);
     m_catalogue.CallTransition(kRandomTransition, EFFECT_FRAME, &args);
     // Neither Begin nor a frame moves the entry on.
@@ -176,8 +162,7 @@ TEST_F(EffectTables, CaptionDispatcherBracketsAndRefillsLikeTheTransitionOne) {
   EXPECT_EQ(m_catalogue.CaptionEffect(3).active, 0u);
 
   EffectSeed(99);
-  uint32_t reference = 99;
-  int k = ReferenceDraw(reference) * 26 / 32767;
+  int k = GeneratorModel(99).Next() * 26 / 32767;
   m_catalogue.CallCaptionEffect(kRandomCaptionEffect, EFFECT_BEGIN, &args);
   m_catalogue.CallCaptionEffect(kRandomCaptionEffect, EFFECT_END, nullptr);
   EXPECT_EQ(m_catalogue.CaptionEffect(kRandomCaptionEffect).routine, m_catalogue.CaptionEffect(k).routine);

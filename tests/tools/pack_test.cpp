@@ -33,7 +33,7 @@ const char* kFullManifest = R"({
                  "strikeout": true, "charset": 0, "width": 3, "escapement": 900, "orientation": 450,
                  "out_precision": 3, "clip_precision": 2, "quality": 4, "pitch_and_family": 18},
         "color": "#1A2B3C", "line_spacing": 150, "align": "right", "shadow": true},
-       {"text": "Caf\u00e9 \u20ac", "effect": 27, "align": 7}
+       {"text": "Caf\u00e9 \u20ac", "effect": 27, "align": 1}
      ]},
     {"kind": "picture", "file": "pictures/progressive.jpg", "transition": 0, "sound": 5},
     {"kind": "picture", "file": "pictures/grey.jpg", "sound_mode": "stop", "transition": "random"},
@@ -56,8 +56,8 @@ class PackTest : public ::testing::Test {
     WriteBytes(dir / "pictures/alpha.png", MakePng(21, 13));
     WriteBytes(dir / "pictures/preview.jpg", MakeJpeg(320, 240, TJSAMP_444));
     WriteBytes(dir / "pictures/poster.jpg", MakeJpeg(16, 16, TJSAMP_422));
-    WriteText(dir / "sounds/chord.wav", std::string(3000, 'w'));
-    WriteText(dir / "sounds/Bell.mid", std::string(77, 'm'));
+    WriteText(dir / "sounds/chord.wav", "RIFF" + std::string(4, '\x10') + "WAVE" + std::string(2988, 'w'));
+    WriteText(dir / "sounds/Bell.mid", "MThd" + std::string(73, 'm'));
     WriteText(dir / "clips/clip.AVI", std::string(5000, 'v'));
     WriteText(dir / "talk.ppt", std::string(4097, 'p'));
   }
@@ -153,7 +153,7 @@ TEST_F(PackTest, EveryFieldAndCaptionByteSurvivesPackAndLoad) {
   const Caption& cafe = first.m_pCaptions.back();
   EXPECT_EQ(cafe.m_iEffectId, 27);
   EXPECT_EQ(cafe.m_strText, "Caf\xE9 \x80");  // the ANSI code page
-  EXPECT_EQ(caption_layout::GetInt32(cafe.m_Layout, caption_layout::kAlign), 7);
+  EXPECT_EQ(caption_layout::GetInt32(cafe.m_Layout, caption_layout::kAlign), 1);
   EXPECT_EQ(caption_layout::GetFaceName(cafe.m_Layout), "Arial");
 
   FilmItem second = film.GetItem(2);
@@ -182,9 +182,9 @@ TEST_F(PackTest, EveryFieldAndCaptionByteSurvivesPackAndLoad) {
   ASSERT_EQ(ComputeMediaOffsets(film, location.mediaBase, offsets), 1);
   EXPECT_EQ(offsets[0].media, location.mediaBase);
   EXPECT_EQ(FilmBytes(offsets[0].media, baseline.size()), baseline);  // stored byte for byte
-  EXPECT_EQ(FilmBytes(offsets[0].sound, 3000), Bytes(std::string(3000, 'w')));
+  EXPECT_EQ(FilmBytes(offsets[0].sound, 3000), ReadBytes(dir / "sounds/chord.wav"));
   EXPECT_EQ(FilmBytes(offsets[4].media, 5000), Bytes(std::string(5000, 'v')));
-  EXPECT_EQ(FilmBytes(offsets[4].sound, 77), Bytes(std::string(77, 'm')));
+  EXPECT_EQ(FilmBytes(offsets[4].sound, 77), ReadBytes(dir / "sounds/Bell.mid"));
   EXPECT_EQ(FilmBytes(offsets[4].preview, 6), FilmBytes(offsets[4].preview, 6));
   EXPECT_EQ(FilmBytes(offsets[4].poster, ReadBytes(dir / "pictures/poster.jpg").size()), ReadBytes(dir / "pictures/poster.jpg"));
   EXPECT_EQ(offsets[5].media + 4097, static_cast<std::int64_t>(std::filesystem::file_size(dir / "film")));
@@ -254,7 +254,7 @@ TEST_F(PackTest, InfoPrintsWhatThePlayerWillFind) {
   EXPECT_TRUE(bare["items"][4]["offsets"]["media"].is_null());
   ASSERT_EQ(RunCommand(kTool + " info '" + (dir / "film") + "'", &output), 0);
   EXPECT_NE(output.find("Times New Roman"), std::string::npos) << output;
-  EXPECT_NE(output.find("advance mode: 729 (manual)"), std::string::npos) << output;
+  EXPECT_NE(output.find("advance mode: manual (729)"), std::string::npos) << output;
 }
 
 TEST_F(PackTest, InfoRefusesFilesWithoutAGoodFilm) {

@@ -11,6 +11,7 @@
 
 #include <unistd.h>
 
+#include "tests/support/run_command.h"
 #include "tests/support/test_jpeg.h"
 
 namespace {
@@ -63,7 +64,8 @@ class PreviewCommand : public ::testing::Test {
   }
 
   void SetUp() override {
-    if (s_old.empty() || s_new.empty()) GTEST_SKIP() << "cjpeg is not installed";
+    REQUIRE_TOOL("cjpeg");
+    ASSERT_FALSE(s_old.empty() || s_new.empty()) << "cjpeg could not make the test pictures";
   }
 
   static inline fs::path s_dir;

@@ -7,8 +7,9 @@
 #include <cstring>
 #include <vector>
 
+#include "tests/transitions/simd_levels.h"
 #include "tests/transitions/transition_harness.h"
-#include "transitions/routines/page_cylinder_renderer.h"
+#include "transitions/routines/pages/cylinder_renderer.h"
 #include "transitions/transition_routines.h"
 
 namespace {
@@ -214,9 +215,11 @@ TEST(PagesTest, CurvedPageVerticalSqueezesRowsInItsThreePhases) {
 // Frame i of N of one preset drawn straight through a renderer over the whole stage.
 void RenderStage(PageCylinderRenderer& renderer, TransitionHarness& stage,
                  const PageCylinder& cylinder, int frame, int frames) {
-  EffectCallBlock block = stage.Block(frame, frames, 0, 0);
+  const EffectCallBlock block = stage.Block(frame, frames, 0, 0);
+  StageView view;
+  ASSERT_TRUE(TakeStageView(&block, &view));
   renderer.BuildSaturation();
-  renderer.Render(PageStageRegion(block), cylinder, frame, frames);
+  renderer.Render(PageStageRegion(view), cylinder, frame, frames);
 }
 
 // Roll preset 0, (2, 1) with radius 50, on 800 x 600 at frame 12 of 24: m = 2 / sqrt 5,
@@ -332,29 +335,22 @@ std::vector<uint8_t> NextUse(const PresetRoutine& preset) {
   return stage.FramePixels();
 }
 
-// Consecutive uses take consecutive presets and wrap around. The cursor is the program's, so the
-// first use here may start anywhere; two curl presets are alike, so every start that fits the
-// uses seen stays a candidate.
-TEST(PagesTest, ConsecutiveUsesTakeConsecutivePresets) {
+// From a fresh program, consecutive uses take presets 0, 1, 2, ... and wrap around after the
+// last.
+TEST(PagesTest, ConsecutiveUsesTakeConsecutivePresetsFromPresetZero) {
   for (const PresetRoutine& preset : kPresetRoutines) {
     const auto frames = PresetFrames(preset);
-    std::vector<int> starts;
-    for (int k = 0; k < preset.count; ++k) starts.push_back(k);
-    for (int use = 0; use <= preset.count; ++use) {
-      const std::vector<uint8_t> frame = NextUse(preset);
-      std::erase_if(starts, [&](int k) { return frames[(k + use) % preset.count] != frame; });
-    }
-    EXPECT_EQ(starts.size(), 1u);
+    ResetTransitionRoutines();
+    for (int use = 0; use <= preset.count; ++use)
+      EXPECT_TRUE(NextUse(preset) == frames[use % preset.count]) << "use " << use;
   }
+  ResetTransitionRoutines();
 }
 
-// Every frame of every use, once column by column and once eight columns at a time, byte for
-// byte; odd sizes give spans of every length and quarters of unequal size. Where the processor
-// lacks AVX2 both runs take the column loop and the test holds trivially.
+// Every frame of every use, at the scalar level column by column and at every other level with
+// its kernel, byte for byte; odd sizes give spans of every length and quarters of unequal size.
 std::vector<std::vector<uint8_t>> EveryFrameOfEveryUse(const NamedRoutine& named,
-                                                       const StageSize& size, bool vectors) {
-  PageRollRenderer().UseVectorColumns(vectors);
-  PageCurlRenderer().UseVectorColumns(vectors);
+                                                       const StageSize& size) {
   TransitionHarness stage(size.width, size.height);
   stage.PaintDistinct();
   std::vector<std::vector<uint8_t>> frames;
@@ -369,37 +365,29 @@ std::vector<std::vector<uint8_t>> EveryFrameOfEveryUse(const NamedRoutine& named
   return frames;
 }
 
-TEST(PagesTest, VectorColumnsMatchTheColumnLoopForEveryPreset) {
+TEST(PagesTest, EveryLevelDrawsTheColumnLoopsFramesForEveryPreset) {
   const StageSize sizes[] = {{800, 600, 11}, {641, 479, 7}, {97, 61, 9}, {23, 9, 5}, {9, 3, 4}};
   for (const NamedRoutine& named : kRoutines) {
     if (named.routine == CurvedPageTransition || named.routine == CurvedPageVerticalTransition)
       continue;
     for (const StageSize& size : sizes) {
-      SCOPED_TRACE(testing::Message() << named.name << " " << size.width << "x" << size.height);
-      const auto columnLoop = EveryFrameOfEveryUse(named, size, false);
-      const auto vectorColumns = EveryFrameOfEveryUse(named, size, true);
-      ASSERT_EQ(columnLoop.size(), vectorColumns.size());
-      for (size_t f = 0; f < columnLoop.size(); ++f)
-        ASSERT_TRUE(columnLoop[f] == vectorColumns[f]) << "frame " << f;
+      std::vector<std::vector<uint8_t>> columnLoop;
+      ForEachSimdLevel([&](platform::SimdLevel level) {
+        SCOPED_TRACE(testing::Message() << named.name << " " << size.width << "x" << size.height
+                                        << " " << SimdLevelName(level));
+        ResetTransitionRoutines();
+        const auto frames = EveryFrameOfEveryUse(named, size);
+        if (level == platform::SimdLevel::kScalar) columnLoop = frames;
+        ASSERT_EQ(frames.size(), columnLoop.size());
+        for (size_t f = 0; f < frames.size(); ++f)
+          ASSERT_TRUE(frames[f] == columnLoop[f]) << "frame " << f;
+      });
     }
   }
 }
 
-// In a fresh program the page roll takes preset 0, a roll toward the upper right, then preset 1,
-// toward the upper left; the page curl starts at its preset 0 too.
-TEST(PagesDeathTest, CursorsStartAtPresetZero) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(
-      {
-        bool ok = true;
-        for (const PresetRoutine& preset : kPresetRoutines) {
-          const auto frames = PresetFrames(preset);
-          ok = ok && NextUse(preset) == frames[0] && NextUse(preset) == frames[1];
-        }
-        std::_Exit(ok ? 0 : 1);
-      },
-      testing::ExitedWithCode(0), "");
-  // Preset 0 uncovers the bottom left corner first, preset 1 the bottom right.
+// Preset 0 of the page roll uncovers the bottom left corner first, preset 1 the bottom right.
+TEST(PagesTest, FirstRollPresetsStartAtTheBottomCorners) {
   TransitionHarness stage(800, 600);
   PaintEncoded(stage);
   RenderStage(PageRollRenderer(), stage, kRollPresets[0], 8, 24);

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "tests/transitions/transition_harness.h"
-#include "transitions/routines/perspective_columns.h"
-#include "transitions/routines/perspective_span.h"
+#include "transitions/routines/perspective/column_plans.h"
+#include "transitions/routines/perspective/resampled_span.h"
 #include "transitions/transition_routines.h"
 
 namespace {

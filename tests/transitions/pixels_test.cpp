@@ -9,29 +9,18 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/generator_model.h"
+#include "tests/transitions/simd_levels.h"
 #include "tests/transitions/transition_harness.h"
 #include "effects/effect_random.h"
 #include "platform/cpu_features.h"
-#include "transitions/routines/pixels_burn_front.h"
-#include "transitions/routines/pixels_particle_landings.h"
-#include "transitions/routines/pixels_shatter_landings.h"
-#include "transitions/routines/pixels_whiteout_steps.h"
+#include "transitions/routines/pixels/burn_kernels.h"
+#include "transitions/routines/pixels/particle_landing_kernels.h"
+#include "transitions/routines/pixels/shatter_landing_kernels.h"
+#include "transitions/routines/pixels/whiteout_kernels.h"
 #include "transitions/transition_routines.h"
 
 namespace {
-
-// The shared generator's rule on a state of its own, to foretell what a routine draws.
-class ForetoldDraws {
- public:
-  explicit ForetoldDraws(uint32_t seed) : m_state(seed) {}
-  int Next() {
-    m_state = m_state * 214013u + 2531011u;
-    return static_cast<int>((m_state >> 16) & 32767u);
-  }
-
- private:
-  uint32_t m_state;
-};
 
 // A picture in buffer coordinates (row 0 at the bottom).
 struct Picture {
@@ -101,6 +90,8 @@ struct RoutineCase {
   bool keepsState;
   bool lastFrameIsNew;
 };
+// Test listings and failures name the routine, not its bytes.
+void PrintTo(const RoutineCase& c, std::ostream* out) { *out << c.name; }
 
 const RoutineCase kRoutines[] = {
     {"Whiteout", WhiteoutTransition, 0, true, true},
@@ -175,7 +166,7 @@ TEST_P(StatefulPixelRoutine, WithoutWorkingStateShowsTheComingPicture) {
   const RoutineCase& c = GetParam();
   TransitionHarness stage(40, 24);
   stage.PaintDistinct();
-  stage.End(c.routine);  // whatever an earlier test left
+  ResetTransitionRoutines();  // whatever an earlier test left
   stage.Frame(c.routine, 5, 10, 0, c.parameter);
   EXPECT_TRUE(stage.FrameIsNew()) << "frame without Begin";
   stage.RunFrame(c.routine, 5, 10, 0, c.parameter);
@@ -253,9 +244,9 @@ TEST(Whiteout, EveryFrameMatchesTheFormula) {
   stage.End(WhiteoutTransition);
 }
 
-#if defined(WHITEOUT_SSE2)
-// Every byte pair against every level each step can take, with a tail of every length.
-TEST(Whiteout, WideStepsAreTheScalarOnes) {
+// Every byte pair against every level each step can take, with a tail of every length, at every
+// SIMD level.
+TEST(Whiteout, EveryLevelsStepsAreTheScalarOnes) {
   std::vector<uint8_t> a, b;
   for (int x = 0; x < 256; ++x) {
     for (int y = 0; y < 256; ++y) {
@@ -263,25 +254,28 @@ TEST(Whiteout, WideStepsAreTheScalarOnes) {
       b.push_back(static_cast<uint8_t>(y));
     }
   }
-  for (size_t bytes : {size_t{1}, size_t{15}, size_t{17}, a.size() - 3, a.size()}) {
-    std::vector<uint8_t> scalar(bytes), wide(bytes);
-    for (int e = 0; e < 1024; e += 31) {
-      const int16_t scale = static_cast<int16_t>(e * 32);
-      FadeToNegativeScalar(scalar.data(), a.data(), b.data(), 0, bytes, scale);
-      FadeToNegativeSse2(wide.data(), a.data(), b.data(), bytes, scale);
-      ASSERT_EQ(wide, scalar) << "fade, e " << e << ", " << bytes << " bytes";
-      ComeOutOfWhiteScalar(scalar.data(), a.data(), 0, bytes, scale);
-      ComeOutOfWhiteSse2(wide.data(), a.data(), bytes, scale);
-      ASSERT_EQ(wide, scalar) << "out of white, e " << e << ", " << bytes << " bytes";
+  ForEachSimdLevel([&](platform::SimdLevel level) {
+    const WhiteoutKernels& kernels = GetWhiteoutKernels();
+    for (size_t bytes : {size_t{1}, size_t{15}, size_t{17}, a.size() - 3, a.size()}) {
+      SCOPED_TRACE(testing::Message() << SimdLevelName(level) << ", " << bytes << " bytes");
+      std::vector<uint8_t> scalar(bytes), wide(bytes);
+      for (int e = 0; e < 1024; e += 31) {
+        const int16_t scale = static_cast<int16_t>(e * 32);
+        FadeToNegativeScalar(scalar.data(), a.data(), b.data(), 0, bytes, scale);
+        kernels.fadeToNegative(wide.data(), a.data(), b.data(), bytes, scale);
+        ASSERT_EQ(wide, scalar) << "fade, e " << e;
+        ComeOutOfWhiteScalar(scalar.data(), a.data(), 0, bytes, scale);
+        kernels.comeOutOfWhite(wide.data(), a.data(), bytes, scale);
+        ASSERT_EQ(wide, scalar) << "out of white, e " << e;
+      }
+      for (int e = -255; e <= 765; e += 17) {
+        BurnOutNegativeScalar(scalar.data(), a.data(), 0, bytes, static_cast<int16_t>(e));
+        kernels.burnOutNegative(wide.data(), a.data(), bytes, static_cast<int16_t>(e));
+        ASSERT_EQ(wide, scalar) << "burn out, e " << e;
+      }
     }
-    for (int e = -255; e <= 765; e += 17) {
-      BurnOutNegativeScalar(scalar.data(), a.data(), 0, bytes, static_cast<int16_t>(e));
-      BurnOutNegativeSse2(wide.data(), a.data(), bytes, static_cast<int16_t>(e));
-      ASSERT_EQ(wide, scalar) << "burn out, e " << e << ", " << bytes << " bytes";
-    }
-  }
+  });
 }
-#endif
 
 TEST(Whiteout, NewBeginTakesTheNewOldPicture) {
   TransitionHarness stage(4, 2);
@@ -304,7 +298,7 @@ struct Cloud {
 
 // The burn's height field, grown from the seed it took at Begin.
 Cloud CloudFor(uint32_t seed, int width, int height) {
-  ForetoldDraws draws(seed);
+  GeneratorModel draws(seed);
   int side = 1;
   while (side < std::max(width, height)) side *= 2;
   std::vector<int32_t> grid(static_cast<size_t>(side) * side, 0);
@@ -375,25 +369,30 @@ TEST(Burn, FrontFollowsTheCloudOfItsSeed) {
 }
 
 // Heights on both sides of every level, through a whole transition, with a tail of every length.
-TEST(Burn, WidePixelsAreTheScalarOnes) {
-  if (!platform::GetCpuFeatures().avx2) GTEST_SKIP() << "no AVX2";
+TEST(Burn, EveryLevelsPixelsAreTheScalarOnes) {
   const size_t most = 16 * 40 + 15;
-  ForetoldDraws draws(3);
+  GeneratorModel draws(3);
   std::vector<uint8_t> old(3 * most), incoming(3 * most);
   for (uint8_t& byte : old) byte = static_cast<uint8_t>(draws.Next());
   for (uint8_t& byte : incoming) byte = static_cast<uint8_t>(draws.Next());
   std::vector<int16_t> heights(most);
   for (int16_t& v : heights) v = static_cast<int16_t>(draws.Next() % 700);
-  for (size_t pixels : {size_t{1}, size_t{15}, size_t{16}, size_t{17}, most}) {
-    for (int a = 0; a <= 730; a += 7) {
-      const BurnLevels levels{int16_t(a), int16_t(a - 30), int16_t(a - 20), int16_t(a - 10),
-                              uint8_t(a < 365 ? 40 : 64)};
-      std::vector<uint8_t> scalar(3 * pixels), wide(3 * pixels);
-      BurnPixelsScalar(scalar.data(), old.data(), incoming.data(), heights.data(), 0, pixels, levels);
-      BurnPixelsAvx2(wide.data(), old.data(), incoming.data(), heights.data(), pixels, levels);
-      ASSERT_EQ(wide, scalar) << pixels << " pixels, threshold " << a;
+  ForEachSimdLevel([&](platform::SimdLevel level) {
+    const BurnKernels& kernels = GetBurnKernels();
+    for (size_t pixels : {size_t{1}, size_t{15}, size_t{16}, size_t{17}, most}) {
+      for (int a = 0; a <= 730; a += 7) {
+        const BurnLevels levels{int16_t(a), int16_t(a - 30), int16_t(a - 20), int16_t(a - 10),
+                                uint8_t(a < 365 ? 40 : 64)};
+        std::vector<uint8_t> scalar(3 * pixels), wide(3 * pixels);
+        BurnPixelsScalar(scalar.data(), old.data(), incoming.data(), heights.data(), 0, pixels,
+                         levels);
+        kernels.burnPixels(wide.data(), old.data(), incoming.data(), heights.data(), pixels,
+                           levels);
+        ASSERT_EQ(wide, scalar) << SimdLevelName(level) << ", " << pixels << " pixels, threshold "
+                                << a;
+      }
     }
-  }
+  });
 }
 
 // At x = 1 the threshold is largest + 30: only the highest points still glow, orange.
@@ -435,7 +434,7 @@ TEST(RandomBlocks, BlocksTurnAtTheirThresholds) {
     stage.PaintDistinct();
     // The routine draws without seeding: seeding before Begin makes its order known.
     EffectSeed(2024);
-    ForetoldDraws draws(2024);
+    GeneratorModel draws(2024);
     const int columns = c.width / c.side;
     std::vector<int> thresholds(static_cast<size_t>(columns) * (c.height / c.side));
     for (int& t : thresholds) t = draws.Next() % 100;
@@ -475,7 +474,7 @@ struct FallTargets {
 };
 
 FallTargets FallTargetsFor(uint32_t seed, size_t count, int width, int height) {
-  ForetoldDraws draws(seed);
+  GeneratorModel draws(seed);
   FallTargets targets;
   for (size_t k = 0; k < count; ++k) {
     targets.x.push_back(draws.Next() % (2 * width));
@@ -564,29 +563,31 @@ TEST(FineShatter, PiecesFallTowardTheirTargets) {
 }
 
 // Fall targets as Begin draws them, and some far outside, through every frame's pull.
-TEST(FineShatter, WideLandingsAreTheScalarOnes) {
-  if (!platform::GetCpuFeatures().avx2) GTEST_SKIP() << "no AVX2";
-  struct Size {
-    int width, height;
-  };
-  for (Size size : {Size{4, 2}, Size{38, 24}, Size{44, 25}, Size{800, 600}}) {
-    const int w = size.width, h = size.height, pieces = w / 2;
-    ForetoldDraws draws(static_cast<uint32_t>(w * h));
-    std::vector<int32_t> x(pieces), y(pieces);
-    for (int b = 0; b < pieces; ++b) {
-      x[b] = b % 7 == 0 ? draws.Next() * 9 - 100000 : draws.Next() % (2 * w);
-      y[b] = b % 5 == 0 ? draws.Next() * 3 : draws.Next() % (h / 2) + (5 * h) / 2;
-    }
-    for (int i = 0; i <= 23; ++i) {
-      for (int a : {0, h / 4, h / 2 - 1}) {
-        const ShatterRow row{x.data(), y.data(), pieces, a, ShatterPullFor(i, 23), w, h};
-        std::vector<uint32_t> scalar(pieces), wide(pieces);
-        ShatterLandingsScalar(scalar.data(), row, 0);
-        ShatterLandingsAvx2(wide.data(), row);
-        ASSERT_EQ(wide, scalar) << w << "x" << h << " frame " << i << " row " << a;
+TEST(FineShatter, EveryLevelsLandingsAreTheScalarOnes) {
+  ForEachSimdLevel([](platform::SimdLevel level) {
+    struct Size {
+      int width, height;
+    };
+    for (Size size : {Size{4, 2}, Size{38, 24}, Size{44, 25}, Size{800, 600}}) {
+      const int w = size.width, h = size.height, pieces = w / 2;
+      GeneratorModel draws(static_cast<uint32_t>(w * h));
+      std::vector<int32_t> x(pieces), y(pieces);
+      for (int b = 0; b < pieces; ++b) {
+        x[b] = b % 7 == 0 ? draws.Next() * 9 - 100000 : draws.Next() % (2 * w);
+        y[b] = b % 5 == 0 ? draws.Next() * 3 : draws.Next() % (h / 2) + (5 * h) / 2;
+      }
+      for (int i = 0; i <= 23; ++i) {
+        for (int a : {0, h / 4, h / 2 - 1}) {
+          const ShatterRow row{x.data(), y.data(), pieces, a, ShatterPullFor(i, 23), w, h};
+          std::vector<uint32_t> scalar(pieces), wide(pieces);
+          ShatterLandingsScalar(scalar.data(), row, 0);
+          GetShatterLandingKernels().shatterLandings(wide.data(), row);
+          ASSERT_EQ(wide, scalar) << SimdLevelName(level) << ", " << w << "x" << h << " frame " << i
+                                  << " row " << a;
+        }
       }
     }
-  }
+  });
 }
 
 TEST(Shatter, LastFrameShowsAlmostOnlyTheNewPicture) {
@@ -613,7 +614,7 @@ TEST(Particles, ParticlesFlyByTheirOffsetsAndTurnAtTheirThresholds) {
     stage.PaintDistinct();
     const uint32_t seed = BeginWithKnownSeed(stage, ParticlesTransition, 0);
     const int w = stage.Width(), h = stage.Height();
-    ForetoldDraws draws(seed);
+    GeneratorModel draws(seed);
     const int count = (w / 2) * (h / 2);
     std::vector<int> thresholds, dx, dy;
     for (int k = 0; k < count; ++k) thresholds.push_back(draws.Next() % 255 + 1);
@@ -660,26 +661,28 @@ TEST(Particles, ParticlesFlyByTheirOffsetsAndTurnAtTheirThresholds) {
 }
 
 // Offsets at the bounds Begin draws within, through the amplitudes of a whole transition.
-TEST(Particles, WideLandingsAreTheScalarOnes) {
-  if (!platform::GetCpuFeatures().avx2) GTEST_SKIP() << "no AVX2";
-  for (int w : {2, 38, 46, 800}) {
-    const int h = 600, particles = w / 2;
-    ForetoldDraws draws(static_cast<uint32_t>(w));
-    std::vector<int32_t> dx(particles), dy(particles);
-    for (int b = 0; b < particles; ++b) {
-      dx[b] = draws.Next() % w - w / 2;
-      dy[b] = draws.Next() % h - h / 2;
-    }
-    for (int o : {0, 1, 300, 600, 808}) {
-      for (int a : {0, 150, 299}) {
-        const ParticleRow row{dx.data(), dy.data(), particles, a, o, w};
-        std::vector<uint32_t> scalar(particles), wide(particles);
-        ParticleLandingsScalar(scalar.data(), row, 0);
-        ParticleLandingsAvx2(wide.data(), row);
-        ASSERT_EQ(wide, scalar) << "width " << w << " amplitude " << o << " row " << a;
+TEST(Particles, EveryLevelsLandingsAreTheScalarOnes) {
+  ForEachSimdLevel([](platform::SimdLevel level) {
+    for (int w : {2, 38, 46, 800}) {
+      const int h = 600, particles = w / 2;
+      GeneratorModel draws(static_cast<uint32_t>(w));
+      std::vector<int32_t> dx(particles), dy(particles);
+      for (int b = 0; b < particles; ++b) {
+        dx[b] = draws.Next() % w - w / 2;
+        dy[b] = draws.Next() % h - h / 2;
+      }
+      for (int o : {0, 1, 300, 600, 808}) {
+        for (int a : {0, 150, 299}) {
+          const ParticleRow row{dx.data(), dy.data(), particles, a, o, w};
+          std::vector<uint32_t> scalar(particles), wide(particles);
+          ParticleLandingsScalar(scalar.data(), row, 0);
+          GetParticleLandingKernels().particleLandings(wide.data(), row);
+          ASSERT_EQ(wide, scalar) << SimdLevelName(level) << ", width " << w << " amplitude " << o
+                                  << " row " << a;
+        }
       }
     }
-  }
+  });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -689,7 +692,7 @@ TEST(Particles, WideLandingsAreTheScalarOnes) {
 TEST(EffectRandomRun, DrawsTheSharedSequenceAndHandsTheStateBack) {
   for (uint32_t seed : {0u, 5u, 91u, 0x80000000u, 0xcafef00du}) {
     EffectSeed(seed);
-    ForetoldDraws truth(seed);
+    GeneratorModel truth(seed);
     {
       EffectRandomRun draws;
       ASSERT_EQ(draws.Next(), truth.Next());
@@ -708,7 +711,7 @@ TEST(EffectRandomRun, DrawsTheSharedSequenceAndHandsTheStateBack) {
 // Implode and implode-explode: fresh jitter every frame, from the generator as it stands.
 
 // Draws every block of the source picture gathered by numerator / denominator, clipped to the stage.
-void GatherBlocks(TransitionHarness& stage, Picture& expected, ForetoldDraws& draws, bool fromOld,
+void GatherBlocks(TransitionHarness& stage, Picture& expected, GeneratorModel& draws, bool fromOld,
                   int s, int numerator, int denominator) {
   const int w = stage.Width(), h = stage.Height();
   const int nb = w / s, nr = h / s;
@@ -748,7 +751,7 @@ TEST(Implode, OldBlocksGatherOverTheNewPicture) {
     TransitionHarness stage(c.width, c.height);
     stage.PaintDistinct();
     EffectSeed(77);
-    ForetoldDraws draws(77);
+    GeneratorModel draws(77);
     Picture expected = NewOf(stage);
     const int p = Percent(c.frame, 100);
     GatherBlocks(stage, expected, draws, true, c.side, 100 - p, 100);
@@ -771,7 +774,7 @@ TEST(ImplodeExplode, OldBlocksGatherWhileNewBlocksSpreadOnBlack) {
     TransitionHarness stage(c.width, c.height);
     stage.PaintDistinct();
     EffectSeed(91);
-    ForetoldDraws draws(91);
+    GeneratorModel draws(91);
     Picture expected(c.width, c.height, kBlack);
     const int p = Percent(c.frame, 100);
     if (p <= 90) GatherBlocks(stage, expected, draws, true, c.side, 90 - p, 90);

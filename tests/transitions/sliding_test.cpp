@@ -13,8 +13,9 @@
 #include <vector>
 
 #include "platform/cpu_features.h"
+#include "tests/transitions/simd_levels.h"
 #include "tests/transitions/transition_harness.h"
-#include "transitions/routines/sliding_blend.h"
+#include "transitions/routines/sliding/blend_kernels.h"
 #include "transitions/transition_routines.h"
 
 namespace {
@@ -357,7 +358,7 @@ TEST(CrossFadeTransition, OddSizedStageBlendsTheTail) {
 
 // The vector kernels and their portable twin give the same bytes for every weight, including
 // the bytes past the last whole vector.
-TEST(CrossFadeTransition, VectorKernelsMatchTheirPortableTwin) {
+TEST(CrossFadeTransition, EveryLevelsBlendIsTheScalarOne) {
   std::vector<uint8_t> o(1000), n(1000);
   uint32_t state = 12345;
   for (size_t k = 0; k < o.size(); ++k) {
@@ -365,27 +366,17 @@ TEST(CrossFadeTransition, VectorKernelsMatchTheirPortableTwin) {
     o[k] = uint8_t(state >> 24);
     n[k] = uint8_t(state >> 16);
   }
-  for (uint16_t a = 0; a <= 256; ++a) {
-    for (size_t count : {size_t{1000}, size_t{997}, size_t{15}}) {
-      std::vector<uint8_t> portable(count);
-      sliding::BlendBytesPortable(portable.data(), o.data(), n.data(), count, a);
-#if defined(__SSE2__)
-      std::vector<uint8_t> sse2(count);
-      sliding::BlendBytesSse2(sse2.data(), o.data(), n.data(), count, a);
-      ASSERT_EQ(sse2, portable) << "SSE2, a " << a << " count " << count;
-#endif
-#if defined(__x86_64__) || defined(__i386__)
-      if (platform::GetCpuFeatures().avx2) {
-        std::vector<uint8_t> avx2(count);
-        const size_t done = sliding::BlendBytesAvx2(avx2.data(), o.data(), n.data(), count, a);
-        EXPECT_EQ(done, count / 32 * 32);
-        sliding::BlendBytesPortable(avx2.data() + done, o.data() + done, n.data() + done,
-                                    count - done, a);
-        ASSERT_EQ(avx2, portable) << "AVX2, a " << a << " count " << count;
+  ForEachSimdLevel([&](platform::SimdLevel level) {
+    const sliding::BlendKernels& kernels = sliding::GetBlendKernels();
+    for (uint16_t a = 0; a <= 256; ++a) {
+      for (size_t count : {size_t{1000}, size_t{997}, size_t{15}}) {
+        std::vector<uint8_t> scalar(count), wide(count);
+        sliding::BlendBytesScalar(scalar.data(), o.data(), n.data(), 0, count, a);
+        kernels.blendBytes(wide.data(), o.data(), n.data(), count, a);
+        ASSERT_EQ(wide, scalar) << SimdLevelName(level) << ", a " << a << " count " << count;
       }
-#endif
     }
-  }
+  });
 }
 
 // ----------------------------------------------------------------------------------------------

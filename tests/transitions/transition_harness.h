@@ -6,12 +6,8 @@
 #include <functional>
 #include <vector>
 
+#include "tests/support/bgr_pixel.h"
 #include "transitions/transition_call_block.h"
-
-struct Bgr {
-  uint8_t b, g, r;
-  bool operator==(const Bgr&) const = default;
-};
 
 class TransitionHarness {
  public:
