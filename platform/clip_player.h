@@ -36,7 +36,8 @@ class ClipPlayer {
   virtual int VideoHeight() const = 0;
 };
 
-// 0 and the player, or nonzero when the file is missing, has no video stream or no decoder for it.
+// 0 and the player, or nonzero when the file is missing, has no video stream or no decoder for it
+// (3 when the clip failed to get ready, 5 when it was still not ready at the time limit).
 // The clip's sound goes to the audio output (BRONTAVEL_AUDIO_SINK).
 int BuildClipPlayer(const std::string& path, std::unique_ptr<ClipPlayer>* out);
 

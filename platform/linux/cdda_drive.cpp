@@ -129,8 +129,7 @@ class CddaDrive final : public CdDrive {
     gst_bin_add_many(GST_BIN(m_pipeline), source, convert, sink, nullptr);
     gst::BusNews news;
     if (!gst_element_link_many(source, convert, sink, nullptr) ||
-        gst_element_set_state(m_pipeline, GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE ||
-        gst::WaitForPreroll(m_pipeline, kSpinUpMilliseconds, &news) != 1) {
+        gst::Preroll(m_pipeline, kSpinUpMilliseconds, &news) != 1) {
       gst::DropPipeline(m_pipeline);
       return kAudioBadTrack;
     }

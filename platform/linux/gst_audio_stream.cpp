@@ -126,12 +126,8 @@ int OpenAudioFile(const std::string& path, AudioFileType type, std::unique_ptr<A
   } else {
     linked = gst_element_link_many(source, parse, convert, resample, sink, nullptr);
   }
-  if (!linked || gst_element_set_state(pipeline, GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE) {
-    gst::DropPipeline(pipeline);
-    return kAudioBadFormat;
-  }
   gst::BusNews news;
-  if (gst::WaitForPreroll(pipeline, kPrerollMilliseconds, &news) != 1) {
+  if (!linked || gst::Preroll(pipeline, kPrerollMilliseconds, &news) != 1) {
     gst::DropPipeline(pipeline);
     return kAudioBadFormat;
   }

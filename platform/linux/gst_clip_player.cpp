@@ -15,6 +15,7 @@
 
 #include "platform/clip_player.h"
 #include "platform/linux/gst_support.h"
+#include "platform/linux/gst_trial_errors.h"
 
 namespace platform {
 
@@ -44,12 +45,10 @@ class GstClipPlayer final : public ClipPlayer {
   }
 
   int PauseUntilReady() override {
-    if (gst_element_set_state(m_playbin, GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE) return 0;
-    GstState state;
-    return gst_element_get_state(m_playbin, &state, nullptr, GST_CLOCK_TIME_NONE) ==
-                   GST_STATE_CHANGE_SUCCESS
-               ? 1
-               : 0;
+    gst::BusNews news;
+    const int prerolled = gst::Preroll(m_playbin, kPrerollMilliseconds, &news);
+    Note(news);
+    return prerolled == 1 ? 1 : 0;
   }
   int Run() override {
     return gst_element_set_state(m_playbin, GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE;
@@ -113,8 +112,8 @@ class GstClipPlayer final : public ClipPlayer {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_notify) m_notify();
   }
-  void Look() {
-    gst::BusNews news = gst::DrainBus(m_playbin);
+  void Look() { Note(gst::DrainBus(m_playbin)); }
+  void Note(const gst::BusNews& news) {
     if (news.endOfStream) m_events.push_back(ClipEvent::kComplete);
     // An error ends the clip as the user would: the film goes on.
     if (news.error) m_events.push_back(ClipEvent::kUserAbort);
@@ -170,10 +169,10 @@ int BuildClipPlayer(const std::string& path, std::unique_ptr<ClipPlayer>* out) {
   g_object_set(playbin, "uri", uri, "video-sink", appsink, "audio-sink", audio, nullptr);
   g_free(uri);
   auto player = std::make_unique<GstClipPlayer>(playbin, appsink);
+  gst::TrialErrors trial(playbin);
   gst::BusNews news;
-  if (gst_element_set_state(playbin, GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE ||
-      gst::WaitForPreroll(playbin, kPrerollMilliseconds, &news) != 1)
-    return 3;
+  const int prerolled = gst::Preroll(playbin, kPrerollMilliseconds, &news, &trial);
+  if (prerolled != 1) return prerolled == 0 ? 3 : 5;
   gint videoStreams = 0;
   g_object_get(playbin, "n-video", &videoStreams, nullptr);
   if (videoStreams < 1 || !player->ReadSize()) return 4;

@@ -1,7 +1,10 @@
 #include "platform/linux/gst_support.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <mutex>
+
+#include "platform/linux/gst_trial_errors.h"
 
 namespace platform::gst {
 
@@ -59,20 +62,44 @@ BusNews DrainBus(GstElement* pipeline) {
   return news;
 }
 
-int WaitForPreroll(GstElement* pipeline, uint64_t timeoutMilliseconds, BusNews* news) {
-  GstBus* bus = gst_element_get_bus(pipeline);
+int Preroll(GstElement* pipeline, uint64_t timeoutMilliseconds, BusNews* news,
+            const TrialErrors* trial) {
+  // An error lost inside a bin posts nothing, so the wait looks again at this pace.
+  constexpr gint64 kLookMicroseconds = 20000;
   const gint64 deadline = g_get_monotonic_time() + gint64(timeoutMilliseconds) * 1000;
+  GstBus* bus = gst_element_get_bus(pipeline);
   int result = -1;
+  if (gst_element_set_state(pipeline, GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE) result = 0;
   while (result < 0) {
-    gint64 left = deadline - g_get_monotonic_time();
+    const gint64 left = deadline - g_get_monotonic_time();
     if (left <= 0) break;
-    GstMessage* message =
-        gst_bus_timed_pop_filtered(bus, GstClockTime(left) * 1000, GstMessageType(kWatched));
-    if (!message) break;
-    Note(pipeline, message, news);
-    gst_message_unref(message);
+    if (GstMessage* message = gst_bus_timed_pop_filtered(
+            bus, GstClockTime(std::min(left, kLookMicroseconds)) * 1000,
+            GstMessageType(kWatched))) {
+      Note(pipeline, message, news);
+      gst_message_unref(message);
+    }
+    if (news->error) {
+      result = 0;
+    } else if (news->prerolled) {
+      result = 1;
+    } else if (trial && trial->Lost()) {
+      result = 0;
+    } else {
+      // Reached without an async-done (nothing to preroll), or failed in a state change.
+      GstState state = GST_STATE_VOID_PENDING, pending = GST_STATE_VOID_PENDING;
+      const GstStateChangeReturn now = gst_element_get_state(pipeline, &state, &pending, 0);
+      if (now == GST_STATE_CHANGE_FAILURE) result = 0;
+      else if (now != GST_STATE_CHANGE_ASYNC && state >= GST_STATE_PAUSED) result = 1;
+    }
+  }
+  // An error queued behind the preroll still fails it.
+  if (result == 1) {
+    while (GstMessage* message = gst_bus_pop_filtered(bus, GST_MESSAGE_ERROR)) {
+      Note(pipeline, message, news);
+      gst_message_unref(message);
+    }
     if (news->error) result = 0;
-    else if (news->prerolled) result = 1;
   }
   gst_object_unref(bus);
   return result;

@@ -22,9 +22,13 @@ struct BusNews {
 };
 BusNews DrainBus(GstElement* pipeline);
 
-// Waits until the pipeline has prerolled after a change to paused, fails, or the time is up.
-// 1 prerolled, 0 failed, -1 time up.
-int WaitForPreroll(GstElement* pipeline, uint64_t timeoutMilliseconds, BusNews* news);
+class TrialErrors;
+
+// Changes the pipeline to paused and waits until it has prerolled, failed, or the time is up.
+// Failure is seen in the change's own return, in the pipeline's state, in an error on the bus
+// and, given trial, in an error decodebin held back. 1 prerolled, 0 failed, -1 time up.
+int Preroll(GstElement* pipeline, uint64_t timeoutMilliseconds, BusNews* news,
+            const TrialErrors* trial = nullptr);
 
 // Drops the pipeline: to the null state, then unreferenced.
 void DropPipeline(GstElement*& pipeline);

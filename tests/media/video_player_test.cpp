@@ -3,12 +3,15 @@
 // leaves exactly the video rectangle.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <thread>
+#include <vector>
 
 #include "media/video_player.h"
+#include "platform/clip_player.h"
 #include "platform/blit.h"
 #include "platform/clock.h"
 #include "platform/message_box.h"
@@ -162,6 +165,26 @@ TEST_F(VideoPlayerTest, ABrokenClipGivesTheMessageAndNoClip) {
   EXPECT_EQ(boxes.size(), 2u);
   EXPECT_EQ(video.CurrentEventHandle(), nullptr);
   video.StopVideo(true);
+}
+
+// Many builds at once make the demuxer fail while it is still being tried out, where the error
+// does not reach the pipeline's bus; each build must still fail on that error, not run out of time.
+TEST_F(VideoPlayerTest, EveryBuildOfABrokenClipFailsOnItsError) {
+  const std::string broken = dir / "broken.avi";
+  test_support::WriteText(broken, "RIFF....AVI LIST nothing that plays here");
+  constexpr int kThreads = 8, kBuilds = 12;
+  std::vector<int> results(kThreads * kBuilds, -1);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&, t] {
+      for (int b = 0; b < kBuilds; ++b) {
+        std::unique_ptr<platform::ClipPlayer> player;
+        results[t * kBuilds + b] = platform::BuildClipPlayer(broken, &player);
+      }
+    });
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(std::count(results.begin(), results.end(), 3), kThreads * kBuilds)
+      << "timed out: " << std::count(results.begin(), results.end(), 5);
 }
 
 TEST_F(VideoPlayerTest, TheBackgroundEraseLeavesExactlyTheVideoRectangle) {
