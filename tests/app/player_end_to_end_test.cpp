@@ -269,9 +269,15 @@ TEST_F(PlayerBadInput, DamagedFilmDescription) {
 }
 
 TEST_F(PlayerBadInput, ItemClaimingMoreBytesThanTheFileHolds) {
-  std::ofstream(m_dir.path() / "tone.wav", std::ios::binary) << std::string(20000, '\x11');
+  // A wave file's header before 20000 bytes of 8-bit silence.
+  const std::string format("\x10\0\0\0\x01\0\x01\0\x40\x1F\0\0\x40\x1F\0\0\x01\0\x08\0", 20);
+  std::string wave = std::string("RIFF") + std::string("\x44\x4E\x00\x00", 4) + "WAVEfmt " +
+                     format + "data" + std::string("\x20\x4E\x00\x00", 4) +
+                     std::string(20000, '\x80');
+  std::ofstream(m_dir.path() / "tone.wav", std::ios::binary) << wave;
   std::string sound = (m_dir.path() / "tone.wav").string();
   std::string film = ThreePictureFilm("timed", true, 0, ", \"sound\": \"" + sound + "\"");
+  ASSERT_FALSE(film.empty());
   std::vector<unsigned char> bytes = test_support::ReadBytes(film);
   bytes.resize(bytes.size() - 10000);
   test_support::WriteBytes(film, bytes);

@@ -82,8 +82,9 @@ TEST_F(PlayerMediaEndToEnd, SoundOfAnItemReachesTheAudioSink) {
   WriteTone(m_dir.path() / "tone.wav");
   fs::path heard = m_dir.path() / "heard.wav";
   setenv("BRONTAVEL_AUDIO_SINK", ("wavenc ! filesink location=" + heard.string()).c_str(), 1);
+  std::string tone = (m_dir.path() / "tone.wav").string();
   std::string film = Pack("{\"advance\": \"manual\", \"items\": [{\"kind\": \"picture\", "
-                          "\"file\": \"" + m_green + "\", \"sound\": \"" + (m_dir.path() / "tone.wav").string() +
+                          "\"file\": \"" + m_green + "\", \"sound\": \"" + tone +
                           "\", \"steps\": 2}]}");
   PlayerRun run(film, Tmp());
   ASSERT_TRUE(run.WaitShown(1)) << run.Stderr();
