@@ -7,9 +7,18 @@ namespace platform {
 
 namespace {
 constexpr uint32_t kShortestTimerInterval = 10;
-}
+thread_local MessageQueue* t_threadQueue = nullptr;
+}  // namespace
 
 MessageQueue::MessageQueue(const Clock& clock) : m_clock(clock) {}
+
+MessageQueue::~MessageQueue() {
+  if (t_threadQueue == this) t_threadQueue = nullptr;
+}
+
+void MessageQueue::BindToThisThread() { t_threadQueue = this; }
+
+MessageQueue* MessageQueue::OfThisThread() { return t_threadQueue; }
 
 void MessageQueue::SetEventSource(EventSource* source) {
   std::lock_guard<std::mutex> lock(m_mutex);

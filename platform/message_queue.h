@@ -33,12 +33,19 @@ using TimerProcedure = std::function<void(uint32_t timerId)>;
 class MessageQueue {
  public:
   explicit MessageQueue(const Clock& clock);
+  ~MessageQueue();
   MessageQueue(const MessageQueue&) = delete;
   MessageQueue& operator=(const MessageQueue&) = delete;
 
   // Without a source, waits sleep until a post or the next timer.
   void SetEventSource(EventSource* source);
   const Clock& GetClock() const { return m_clock; }
+
+  // Makes this the queue of the calling thread (until it is destroyed), the one that long work on
+  // that thread dispatches pending messages from.
+  void BindToThisThread();
+  // The calling thread's queue, or null.
+  static MessageQueue* OfThisThread();
 
   // Any thread.
   void Post(MessageTarget* target, uint32_t message, uintptr_t wParam = 0, intptr_t lParam = 0);

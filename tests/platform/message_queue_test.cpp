@@ -157,3 +157,17 @@ TEST(MessageQueue, TheLoopWakesForATimerOnTheWallClock) {
 }
 
 }  // namespace
+
+TEST(MessageQueue, BoundQueueServesOnlyItsOwnThread) {
+  platform::ManualClock clock;
+  {
+    MessageQueue queue(clock);
+    EXPECT_EQ(MessageQueue::OfThisThread(), nullptr);
+    queue.BindToThisThread();
+    EXPECT_EQ(MessageQueue::OfThisThread(), &queue);
+    MessageQueue* seenElsewhere = &queue;
+    std::thread([&] { seenElsewhere = MessageQueue::OfThisThread(); }).join();
+    EXPECT_EQ(seenElsewhere, nullptr);
+  }
+  EXPECT_EQ(MessageQueue::OfThisThread(), nullptr);
+}
