@@ -5,7 +5,6 @@
 #include <gst/gst.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "platform/audio_device.h"
@@ -15,14 +14,8 @@ namespace platform {
 
 namespace {
 
-constexpr const char* kDebianSoundFont = "/usr/share/sounds/sf2/FluidR3_GM.sf2";
 // Loading a General MIDI sound font takes a while; a wave file prerolls in milliseconds.
 constexpr uint64_t kPrerollMilliseconds = 10000;
-
-std::string SoundFont() {
-  const char* setting = std::getenv("BRONTAVEL_SOUNDFONT");
-  return setting && *setting ? setting : kDebianSoundFont;
-}
 
 class GstAudioStream final : public AudioStream {
  public:
@@ -120,7 +113,7 @@ int OpenAudioFile(const std::string& path, AudioFileType type, std::unique_ptr<A
   gst_bin_add_many(GST_BIN(pipeline), source, parse, convert, resample, sink, nullptr);
   bool linked;
   if (synth) {
-    g_object_set(synth, "soundfont", SoundFont().c_str(), nullptr);
+    g_object_set(synth, "soundfont", gst::SoundFontPath().c_str(), nullptr);
     gst_bin_add(GST_BIN(pipeline), synth);
     linked = gst_element_link_many(source, parse, synth, convert, resample, sink, nullptr);
   } else {

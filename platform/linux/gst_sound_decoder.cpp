@@ -5,7 +5,6 @@
 #include <gst/app/gstappsink.h>
 #include <gst/gst.h>
 
-#include <cstdlib>
 #include <cstring>
 
 #include "platform/linux/gst_support.h"
@@ -14,13 +13,6 @@
 namespace platform {
 
 namespace {
-
-constexpr const char *kDebianSoundFont = "/usr/share/sounds/sf2/FluidR3_GM.sf2";
-
-std::string SoundFontPath() {
-  const char *setting = std::getenv("BRONTAVEL_SOUNDFONT");
-  return setting && *setting ? setting : kDebianSoundFont;
-}
 
 std::string BusError(GstElement *pipeline) {
   GstBus *bus = gst_element_get_bus(pipeline);
@@ -74,7 +66,7 @@ bool DecodeSoundFile(const std::string &path, AudioFileType type, int rate,
   }
   g_object_set(source, "location", path.c_str(), nullptr);
   if (synth)
-    g_object_set(synth, "soundfont", SoundFontPath().c_str(), nullptr);
+    g_object_set(synth, "soundfont", gst::SoundFontPath().c_str(), nullptr);
   GstCaps *caps =
       gst_caps_new_simple("audio/x-raw", "format", G_TYPE_STRING, "S16LE",
                           "rate", G_TYPE_INT, rate, "channels", G_TYPE_INT, 2,

@@ -28,6 +28,11 @@ GstElement* MakeAudioSink() {
   return sink;
 }
 
+std::string SoundFontPath() {
+  const char* setting = std::getenv("BRONTAVEL_SOUNDFONT");
+  return setting && *setting ? setting : "/usr/share/sounds/sf2/FluidR3_GM.sf2";
+}
+
 namespace {
 
 void Note(GstElement* pipeline, GstMessage* message, BusNews* news) {

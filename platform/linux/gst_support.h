@@ -1,10 +1,12 @@
 #pragma once
 // What every GStreamer pipeline of the platform layer shares: one initialisation, the audio
-// output named by BRONTAVEL_AUDIO_SINK, and reading a pipeline's bus without waiting.
+// output named by BRONTAVEL_AUDIO_SINK, the MIDI sound font, and reading a pipeline's bus
+// without waiting.
 
 #include <gst/gst.h>
 
 #include <cstdint>
+#include <string>
 
 namespace platform::gst {
 
@@ -13,6 +15,9 @@ bool EnsureInitialised();
 
 // A new bin from BRONTAVEL_AUDIO_SINK (default autoaudiosink); null when it cannot be made.
 GstElement* MakeAudioSink();
+
+// The General MIDI sound font for fluiddec: BRONTAVEL_SOUNDFONT, else the one Debian installs.
+std::string SoundFontPath();
 
 // What arrived on a bus since the last look.
 struct BusNews {

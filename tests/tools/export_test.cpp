@@ -19,7 +19,16 @@ using namespace test_support;
 
 namespace {
 
+#ifdef __SANITIZE_ADDRESS__
+// Under the sanitizers the tool's leak check takes full stacks and is told what GLib keeps from
+// its load until exit.
+const std::string kTool =
+    std::string("ASAN_OPTIONS=${ASAN_OPTIONS}:fast_unwind_on_malloc=0 LSAN_OPTIONS=suppressions=") +
+    BRONTAVEL_SOURCE_DIR + "/tests/tools/tool_lsan_suppressions.txt " + BRONTAVEL_BIN_DIR +
+    "/brontavel";
+#else
 const std::string kTool = std::string(BRONTAVEL_BIN_DIR) + "/brontavel";
+#endif
 
 // One second of a 440 Hz tone, 48 kHz mono 16-bit.
 void WriteTone(const std::string &path) {
