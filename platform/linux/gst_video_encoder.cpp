@@ -1,8 +1,9 @@
 // Video files on GStreamer. Frames and samples are pushed through two app
 // sources:
-//   appsrc ! videoconvert ! videoscale ! I420 ! vp9enc | x264enc ! webmmux |
-//   mp4mux ! fdsink appsrc ! audioconvert ! opusenc | avenc_aac (voaacenc) !
-//   the same multiplexer
+//   appsrc (I420) [! videoscale] ! vp9enc | x264enc ! webmmux | mp4mux ! fdsink
+//   appsrc ! audioconvert ! opusenc | avenc_aac (voaacenc) ! the same multiplexer
+// Frames are turned into I420 here, once each: a repeated frame is the same
+// pixels pushed again, converted by nothing.
 // The sources never block (a failed pipeline would leave a blocked push
 // hanging); the video source is kept a few frames full by waiting here instead,
 // looking at the bus meanwhile.
@@ -13,6 +14,9 @@
 #include <cstring>
 #include <string>
 
+#include <gst/video/video.h>
+
+#include "platform/bgr_to_i420.h"
 #include "platform/linux/gst_support.h"
 #include "platform/video_encoder.h"
 
@@ -51,8 +55,10 @@ public:
     m_audio = settings.withAudio
                   ? gst_bin_get_by_name(GST_BIN(pipeline), "audio")
                   : nullptr;
-    m_frameBytes = static_cast<std::size_t>(settings.frameWidth) *
-                   settings.frameHeight * 3;
+    gst_video_info_set_format(&m_info, GST_VIDEO_FORMAT_I420,
+                              static_cast<guint>(settings.frameWidth),
+                              static_cast<guint>(settings.frameHeight));
+    m_frameBytes = GST_VIDEO_INFO_SIZE(&m_info);
   }
   ~GstVideoEncoder() override {
     if (m_last)
@@ -80,14 +86,19 @@ public:
       return false;
     }
     GstMapInfo map;
-    gst_buffer_map(buffer, &map, GST_MAP_WRITE);
-    const std::size_t row = static_cast<std::size_t>(m_settings.frameWidth) * 3;
-    for (int y = 0; y < m_settings.frameHeight; ++y) {
-      std::memcpy(map.data + row * y,
-                  bottomUpBgr + static_cast<std::ptrdiff_t>(stride) *
-                                    (m_settings.frameHeight - 1 - y),
-                  row);
+    if (!gst_buffer_map(buffer, &map, GST_MAP_WRITE)) {
+      gst_buffer_unref(buffer);
+      error = "out of memory for a frame";
+      return false;
     }
+    auto plane = [&](int index) {
+      return map.data + GST_VIDEO_INFO_PLANE_OFFSET(&m_info, index);
+    };
+    BottomUpBgrToI420(bottomUpBgr, stride, m_settings.frameWidth,
+                      m_settings.frameHeight,
+                      {plane(0), plane(1), plane(2),
+                       GST_VIDEO_INFO_PLANE_STRIDE(&m_info, 0),
+                       GST_VIDEO_INFO_PLANE_STRIDE(&m_info, 1)});
     gst_buffer_unmap(buffer, &map);
     if (m_last)
       gst_buffer_unref(m_last);
@@ -200,6 +211,7 @@ private:
   GstElement *m_video = nullptr;
   GstElement *m_audio = nullptr;
   GstBuffer *m_last = nullptr;
+  GstVideoInfo m_info;
   std::size_t m_frameBytes = 0;
   uint64_t m_frames = 0;
   uint64_t m_samples = 0;
@@ -234,7 +246,6 @@ CreateVideoEncoder(std::FILE *out, const VideoEncoderSettings &settings,
   }
   for (const Element &needed :
        {Element{"appsrc", "gstreamer1.0-plugins-base"},
-        Element{"videoconvert", "gstreamer1.0-plugins-base"},
         Element{"videoscale", "gstreamer1.0-plugins-base"},
         Element{"audioconvert", "gstreamer1.0-plugins-base"},
         Element{"fdsink", "libgstreamer1.0-0"}, video, mux}) {
@@ -269,19 +280,23 @@ CreateVideoEncoder(std::FILE *out, const VideoEncoderSettings &settings,
               " ! video/x-h264,profile=high";
   }
   const std::string threadCount = std::to_string(threads ? threads : 0);
+  // Converted here with the BT.601 weights, and tagged so.
   std::string description =
       "appsrc name=video format=time block=false max-bytes=0 "
-      "caps=video/x-raw,format=BGR,width=" +
+      "caps=video/x-raw,format=I420,colorimetry=bt601,width=" +
       std::to_string(settings.frameWidth) +
       ",height=" + std::to_string(settings.frameHeight) +
       ",framerate=" + std::to_string(settings.fpsNumerator) + "/" +
-      std::to_string(settings.fpsDenominator) +
-      ",pixel-aspect-ratio=1/1 ! videoconvert n-threads=" + threadCount +
-      " ! videoscale n-threads=" + threadCount +
-      " ! video/x-raw,format=I420,width=" +
-      std::to_string(settings.outputWidth) +
-      ",height=" + std::to_string(settings.outputHeight) + " ! " + encoder +
-      " ! " + mux.name + " name=mux ! fdsink fd=" + std::to_string(fileno(out));
+      std::to_string(settings.fpsDenominator) + ",pixel-aspect-ratio=1/1 ! ";
+  if (settings.outputWidth != settings.frameWidth ||
+      settings.outputHeight != settings.frameHeight) {
+    description += "videoscale n-threads=" + threadCount +
+                   " ! video/x-raw,width=" +
+                   std::to_string(settings.outputWidth) +
+                   ",height=" + std::to_string(settings.outputHeight) + " ! ";
+  }
+  description += encoder + " ! " + mux.name +
+                 " name=mux ! fdsink fd=" + std::to_string(fileno(out));
   if (settings.withAudio) {
     const std::string audioEncoder =
         webm ? "opusenc bitrate=" + std::to_string(kOpusBitrate)
