@@ -2,6 +2,7 @@
 // result read back by outside tools.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -93,9 +94,61 @@ double Number(const std::string &text, const std::string &key) {
                                  : std::atof(text.c_str() + at + key.size());
 }
 
+// What a standard player makes of the file: the discoverer's report, once
+// playbin has decoded every stream of it to the end without an error.
+std::string PlayedThrough(const std::string &file) {
+  std::string played;
+  EXPECT_EQ(RunCommand("gst-launch-1.0 -q playbin uri=file://" + file +
+                           " video-sink=fakesink audio-sink=fakesink 2>&1",
+                       &played),
+            0)
+      << played;
+  EXPECT_EQ(played.find("ERROR"), std::string::npos) << played;
+  std::string found;
+  EXPECT_EQ(RunCommand("gst-discoverer-1.0 " + file + " 2>&1", &found), 0);
+  return found;
+}
+
+// Frame n of a video as a picture.
+void ExtractFrame(const std::string &video, int n, const std::string &png) {
+  ASSERT_EQ(RunCommand("ffmpeg -v error -i " + video +
+                       " -vf 'select=eq(n\\," + std::to_string(n) +
+                       ")' -vframes 1 " + png),
+            0);
+}
+
+// PSNR of two pictures over the rectangle w x h at (x, y).
+double RegionPsnr(const std::string &a, const std::string &b, int x, int y,
+                  int w, int h) {
+  const std::string crop = "crop=" + std::to_string(w) + ":" +
+                           std::to_string(h) + ":" + std::to_string(x) + ":" +
+                           std::to_string(y);
+  std::string text;
+  RunCommand("ffmpeg -i " + a + " -i " + b + " -lavfi '[0]" + crop + "[a];[1]" +
+                 crop + "[b];[a][b]psnr' -f null - 2>&1",
+             &text);
+  EXPECT_NE(text.find("average:"), std::string::npos) << text;
+  const double value = Number(text, "average:");
+  return text.find("average:inf") != std::string::npos ? 100 : value;
+}
+
+// Decoded sound of a video, mono at 48 kHz.
+std::vector<int16_t> SoundOf(const std::string &video, const std::string &raw) {
+  EXPECT_EQ(RunCommand("ffmpeg -v error -i " + video +
+                       " -ac 1 -ar 48000 -f s16le " + raw),
+            0);
+  std::ifstream in(raw, std::ios::binary);
+  std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
+  return std::vector<int16_t>(
+      reinterpret_cast<int16_t *>(bytes.data()),
+      reinterpret_cast<int16_t *>(bytes.data()) + bytes.size() / 2);
+}
+
 TEST_F(ExportTest, RendersThePlayersFramesAndSound) {
   REQUIRE_TOOL("ffprobe");
   REQUIRE_TOOL("ffmpeg");
+  REQUIRE_TOOL("gst-launch-1.0");
+  REQUIRE_TOOL("gst-discoverer-1.0");
   const std::string out = dir / "film.webm";
   ASSERT_EQ(RunCommand(kTool + " export " + dir / "film.json" + " -o " + out),
             0);
@@ -109,6 +162,9 @@ TEST_F(ExportTest, RendersThePlayersFramesAndSound) {
   EXPECT_NEAR(Number(probe, "duration="), 3 * kItemMilliseconds / 1000.0, 0.04)
       << probe;
   EXPECT_NE(probe.find("codec_type=audio"), std::string::npos);
+  const std::string found = PlayedThrough(out);
+  EXPECT_NE(found.find("VP9"), std::string::npos) << found;
+  EXPECT_NE(found.find("Opus"), std::string::npos) << found;
 
   // Frame 4 of 8 of item 2's transition against the preview of the same
   // transition.
@@ -127,19 +183,21 @@ TEST_F(ExportTest, RendersThePlayersFramesAndSound) {
              &psnr);
   EXPECT_GT(Number(psnr, "average:"), 35.0) << psnr;
 
+  // Item 2's last transition frame is the bare picture; a frame after the
+  // caption step shows the caption where it stands (about 70 x 23 pixels from
+  // (302, 256)) and nothing else changed.
+  const int bare = kItemMilliseconds / 40 + 8;
+  ExtractFrame(out, bare, dir / "bare.png");
+  ExtractFrame(out, bare + 33 + 5, dir / "captioned.png");
+  EXPECT_LT(RegionPsnr(dir / "bare.png", dir / "captioned.png", 298, 252, 80,
+                       32),
+            20.0);
+  EXPECT_GT(RegionPsnr(dir / "bare.png", dir / "captioned.png", 0, 0, 800, 240),
+            35.0);
+
   // The tone starts when item 2's transition has ended and is stopped by
   // item 3.
-  ASSERT_EQ(RunCommand("ffmpeg -v error -i " + out +
-                       " -ac 1 -ar 48000 -f s16le " + dir / "sound.raw"),
-            0);
-  std::ifstream raw(dir / "sound.raw", std::ios::binary);
-  std::vector<int16_t> pcm((std::istreambuf_iterator<char>(raw)), {});
-  std::vector<char> bytes;
-  raw.clear();
-  raw.seekg(0);
-  bytes.assign(std::istreambuf_iterator<char>(raw), {});
-  pcm.assign(reinterpret_cast<int16_t *>(bytes.data()),
-             reinterpret_cast<int16_t *>(bytes.data()) + bytes.size() / 2);
+  const std::vector<int16_t> pcm = SoundOf(out, dir / "sound.raw");
   std::size_t first = 0, last = 0;
   for (std::size_t i = 0; i < pcm.size(); ++i) {
     if (std::abs(pcm[i]) > 2000) {
@@ -150,6 +208,51 @@ TEST_F(ExportTest, RendersThePlayersFramesAndSound) {
   }
   EXPECT_NEAR(first / 48.0, kItemMilliseconds + 8 * 40, 30);
   EXPECT_NEAR(last / 48.0, kItemMilliseconds + 8 * 40 + 1000, 30);
+}
+
+// A MIDI file of one half-second note (middle C) from the start.
+void WriteNote(const std::string &path) {
+  const unsigned char midi[] = {
+      'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96,                 //
+      'M', 'T', 'r', 'k', 0, 0, 0, 12, 0, 0x90, 60, 100, 96, 0x80, 60, 0, //
+      0, 0xFF, 0x2F, 0};
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char *>(midi), sizeof midi);
+}
+
+TEST_F(ExportTest, WritesMp4WithMidiSound) {
+  REQUIRE_TOOL("ffmpeg");
+  REQUIRE_TOOL("gst-launch-1.0");
+  REQUIRE_TOOL("gst-discoverer-1.0");
+  WriteNote(dir / "note.mid");
+  std::ofstream(dir / "short.json") << R"({"loop": false, "items": [
+    {"kind": "picture", "file": "a.jpg", "transition": "cross-fade", "steps": 2,
+     "duration": 1, "sound": "note.mid"}]})";
+  const std::string out = dir / "short.mp4";
+  std::string text;
+  ASSERT_EQ(RunCommand(kTool + " export " + dir / "short.json" + " -o " + out +
+                           " --size 160x120 2>&1",
+                       &text),
+            0)
+      << text;
+  const std::string found = PlayedThrough(out);
+  EXPECT_NE(found.find("H.264"), std::string::npos) << found;
+  EXPECT_NE(found.find("AAC"), std::string::npos) << found;
+  EXPECT_NE(found.find("Width: 160"), std::string::npos) << found;
+  // (3 + 33 - 1) frames of 40 ms and the second of the picture.
+  EXPECT_NE(found.find("Duration: 0:00:02.4"), std::string::npos) << found;
+  // The note sounds from the start of the film for about half a second, then
+  // the track is silent.
+  const std::vector<int16_t> pcm = SoundOf(out, dir / "note.raw");
+  std::size_t sounding = 0, after = 0;
+  for (std::size_t i = 0; i < pcm.size(); ++i) {
+    if (i < 48000 * 7 / 10)
+      sounding += std::abs(pcm[i]) > 100;
+    else
+      after = std::max<std::size_t>(after, std::abs(pcm[i]));
+  }
+  EXPECT_GT(sounding, 48000u / 5);
+  EXPECT_LT(after, 50u);
 }
 
 TEST_F(ExportTest, RefusesAnExistingOutputAndLeavesNothingOnFailure) {
