@@ -169,23 +169,35 @@ bool ExportSource::OpenManifest(const std::string &path,
 
 std::string ExportSource::SoundFile(int index, std::string &error) {
   const FilmItem item = m_document.GetItem(index);
-  const std::int64_t offset = Offsets(index).sound;
-  const std::int64_t size = MediaDataSize(item.m_strSoundPath);
+  return CopyOut(index, Offsets(index).sound, item.m_strSoundPath, "sound",
+                 error);
+}
+
+std::string ExportSource::ClipFile(int index, std::string &error) {
+  const FilmItem item = m_document.GetItem(index);
+  return CopyOut(index, Offsets(index).media, item.m_strMediaPath, "clip",
+                 error);
+}
+
+std::string ExportSource::CopyOut(int index, std::int64_t offset,
+                                  const std::string &path, const char *what,
+                                  std::string &error) {
+  const std::int64_t size = MediaDataSize(path);
   if (offset < 0 || size <= 0) {
-    error = "its sound has no data in the film";
+    error = std::string("its ") + what + " has no data in the film";
     return {};
   }
   if (!MakeFolder(error))
     return {};
-  std::string extension = PathExtension(item.m_strSoundPath);
+  std::string extension = PathExtension(path);
   for (char &c : extension)
     c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  const std::string target =
-      m_folder + "/sound-" + std::to_string(index) + extension;
+  const std::string target = m_folder + "/" + what + "-" +
+                             std::to_string(index) + extension;
   std::ifstream in(m_mediaFile, std::ios::binary);
   std::ofstream out(target, std::ios::binary);
   if (!CopyRange(in, offset, size, out)) {
-    error = "its sound cannot be read out of the film";
+    error = std::string("its ") + what + " cannot be read out of the film";
     return {};
   }
   return target;

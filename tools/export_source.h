@@ -3,7 +3,7 @@
 // stream and where each item's media lie in it. A film executable is its own
 // media file; a manifest is planned as `pack` plans it and its media stream
 // written to a private folder, which goes away with this object, as do the
-// sound files copied out for decoding.
+// sound and clip files copied out for decoding.
 
 #include <cstdint>
 #include <string>
@@ -33,11 +33,15 @@ public:
   // The item's sound copied into a file of its own (named with the sound's
   // extension); empty with the reason when it cannot be.
   std::string SoundFile(int index, std::string &error);
+  // The same for a video item's clip.
+  std::string ClipFile(int index, std::string &error);
   // Every file the film was read from, for the output check.
   const std::vector<std::string> &Inputs() const { return m_inputs; }
 
 private:
   bool MakeFolder(std::string &error);
+  std::string CopyOut(int index, std::int64_t offset, const std::string &path,
+                      const char *what, std::string &error);
   bool OpenManifest(const std::string &path, std::vector<std::string> &notes,
                     std::string &error);
   bool OpenExecutable(const std::string &path, std::string &error);

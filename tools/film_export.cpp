@@ -6,6 +6,9 @@
 
 #include "image/picture_source.h"
 #include "media/fit_rect.h"
+#include "media/stretch_surface.h"
+#include "platform/blit.h"
+#include "platform/clip_reader.h"
 #include "platform/clock.h"
 #include "platform/device_context.h"
 #include "platform/frame_presenter.h"
@@ -31,12 +34,15 @@ std::string Lower(std::string text) {
   return text;
 }
 
-// The frames of one showing of an item: its transition, then the caption step.
+// The frames of one showing of an item: its transition, then for a picture the
+// caption step.
 int FramesOfItem(const FilmItem &item) {
   const bool runs = item.m_iTransitionId >= 0 &&
                     item.m_iTransitionId < kTransitionCount &&
                     item.m_iTransitionSteps >= 1;
-  return (runs ? item.m_iTransitionSteps + 1 : 1) + kCaptionSteps + 1;
+  const int transition = runs ? item.m_iTransitionSteps + 1 : 1;
+  return item.m_iKind == KIND_VIDEO ? transition
+                                    : transition + kCaptionSteps + 1;
 }
 
 // Turns the stage's frames, each shown from its clock time on, into frames at
@@ -149,10 +155,68 @@ private:
 
 struct PlannedItem {
   FilmItem item;
-  std::int64_t pictureOffset = -1;
+  std::int64_t pictureOffset = -1; // a video's preview
   int sound = 0; // 0 keep, 1 stop, 2 start `samples`
   std::shared_ptr<const std::vector<int16_t>> samples;
+  // A video item's clip, its running time, its own sound and its poster.
+  std::string clip;
+  std::uint64_t clipMilliseconds = 0;
+  std::shared_ptr<const std::vector<int16_t>> clipSound;
+  std::int64_t posterOffset = -1;
 };
+
+// Stage frames of a clip: each frame stretched into the video rectangle over
+// the black stage and shown at its time, then the poster there once the clip
+// has ended.
+bool ShowClip(const PlannedItem &planned, const std::string &mediaFile,
+              platform::DeviceContext &dc, platform::ManualClock &clock,
+              std::unique_ptr<PictureSource> &shown, std::string &error) {
+  std::unique_ptr<platform::ClipReader> reader =
+      platform::OpenClipReader(planned.clip, error);
+  if (!reader)
+    return false;
+  const FilmItem &item = planned.item;
+  const platform::Rect stage{0, 0, kStageWidth, kStageHeight};
+  const platform::Rect video =
+      FitRect({0, 0, item.m_iWidth, item.m_iHeight}, stage);
+  using platform::RasterOp;
+  platform::PatBlt(dc, 0, 0, kStageWidth, video.top, RasterOp::kBlackness);
+  platform::PatBlt(dc, 0, video.bottom, kStageWidth,
+                   kStageHeight - video.bottom, RasterOp::kBlackness);
+  platform::PatBlt(dc, 0, video.top, video.left, video.Height(),
+                   RasterOp::kBlackness);
+  platform::PatBlt(dc, video.right, video.top, kStageWidth - video.right,
+                   video.Height(), RasterOp::kBlackness);
+  const std::uint64_t start = clock.NowMilliseconds();
+  platform::Surface frame(1, 1);
+  std::uint64_t at = 0;
+  while (reader->NextFrame(frame, at, error)) {
+    const std::uint64_t when = start + at;
+    if (when > clock.NowMilliseconds())
+      clock.Advance(when - clock.NowMilliseconds());
+    StretchSurface(dc, video, &frame, {0, 0, frame.Width(), frame.Height()});
+    dc.PresentNow();
+  }
+  if (!error.empty())
+    return false;
+  const std::uint64_t end = start + planned.clipMilliseconds;
+  if (end > clock.NowMilliseconds())
+    clock.Advance(end - clock.NowMilliseconds());
+  shown.reset();
+  if (planned.posterOffset >= 0) {
+    auto poster = std::make_unique<PictureSource>(mediaFile);
+    if (poster->Decode(std::to_string(planned.posterOffset).c_str())) {
+      poster->SetDisplaySize(video.Width(), video.Height());
+      if (std::unique_ptr<platform::Surface> bitmap = poster->MakeBitmap()) {
+        StretchSurface(dc, video, bitmap.get(),
+                       {0, 0, bitmap->Width(), bitmap->Height()});
+        dc.PresentNow();
+      }
+      shown = std::move(poster);
+    }
+  }
+  return true;
+}
 
 } // namespace
 
@@ -167,6 +231,24 @@ struct FilmExport::Impl {
     if (advanceMode == ADVANCE_MANUAL && item.m_iDuration <= 0)
       return kManualDuration;
     return std::max<std::int32_t>(item.m_iDuration, 0);
+  }
+  // From the end of the transition. A clip plays to its end; the advance
+  // timer, which ticks every duration, moves on at its first tick after that.
+  std::uint64_t HoldMilliseconds(const PlannedItem &planned) const {
+    const std::uint64_t hold =
+        static_cast<std::uint64_t>(HoldSeconds(planned.item)) * 1000;
+    if (planned.item.m_iKind != KIND_VIDEO)
+      return hold;
+    if (advanceMode == ADVANCE_MANUAL || hold == 0)
+      return std::max(hold, planned.clipMilliseconds);
+    return std::max<std::uint64_t>(
+               1, (planned.clipMilliseconds + hold - 1) / hold) *
+           hold;
+  }
+  std::uint64_t ItemMilliseconds(const PlannedItem &planned) const {
+    return static_cast<std::uint64_t>(FramesOfItem(planned.item) - 1) *
+               platform::kFramePeriodMilliseconds +
+           HoldMilliseconds(planned);
   }
 };
 
@@ -189,21 +271,41 @@ bool FilmExport::Plan(ExportPlan &plan, std::string &error) {
     const FilmItem &item = planned.item;
     const std::string name = "item " + std::to_string(index);
     if (item.m_iKind == KIND_VIDEO) {
-      plan.notes.push_back(
-          name + ": a video clip; clips are left out of exported films");
-      continue;
+      std::string why;
+      planned.clip = impl.source.ClipFile(index, why);
+      std::unique_ptr<platform::ClipReader> reader;
+      if (!planned.clip.empty())
+        reader = platform::OpenClipReader(planned.clip, why);
+      std::vector<int16_t> sound;
+      if (reader && platform::DecodeClipSound(planned.clip, kAudioRate, sound, why)) {
+        planned.clipMilliseconds = reader->Milliseconds();
+        if (!sound.empty()) {
+          planned.clipMilliseconds =
+              std::max<std::uint64_t>(planned.clipMilliseconds,
+                                      sound.size() / 2 * 1000 / kAudioRate);
+          planned.clipSound =
+              std::make_shared<const std::vector<int16_t>>(std::move(sound));
+          impl.anySound = true;
+        }
+        planned.posterOffset = impl.source.Offsets(index).poster;
+      } else {
+        plan.notes.push_back(name + ": its clip is left out: " + why);
+        continue;
+      }
     }
     if (item.m_iKind == KIND_PRESENTATION) {
       plan.notes.push_back(name +
                            ": a presentation; presentations are left out");
       continue;
     }
-    if (item.m_iKind != KIND_PICTURE) {
+    if (item.m_iKind != KIND_PICTURE && item.m_iKind != KIND_VIDEO) {
       plan.notes.push_back(name + ": of unknown kind " +
                            std::to_string(item.m_iKind) + "; left out");
       continue;
     }
-    planned.pictureOffset = impl.source.Offsets(index).media;
+    planned.pictureOffset = item.m_iKind == KIND_VIDEO
+                                ? impl.source.Offsets(index).preview
+                                : impl.source.Offsets(index).media;
     if (item.m_iSoundMode == SOUND_STOP) {
       planned.sound = 1;
     } else if (item.m_iSoundMode == SOUND_CD_TRACK &&
@@ -234,16 +336,14 @@ bool FilmExport::Plan(ExportPlan &plan, std::string &error) {
         }
       }
     }
-    milliseconds += static_cast<std::uint64_t>(FramesOfItem(item) - 1) *
-                        platform::kFramePeriodMilliseconds +
-                    static_cast<std::uint64_t>(impl.HoldSeconds(item)) * 1000;
+    milliseconds += impl.ItemMilliseconds(planned);
     impl.items.push_back(std::move(planned));
   }
   if (impl.items.empty()) {
-    error = "the film has no picture item to show";
+    error = "the film has no picture or clip to show";
     return false;
   }
-  milliseconds += impl.HoldSeconds(impl.items.back().item) == 0
+  milliseconds += impl.HoldMilliseconds(impl.items.back()) == 0
                       ? platform::kFramePeriodMilliseconds
                       : 0;
   plan.milliseconds = milliseconds;
@@ -277,10 +377,7 @@ bool FilmExport::Render(const EncoderFactory &factory,
     return false;
   std::uint64_t plannedFrames = 0;
   for (const PlannedItem &planned : impl.items) {
-    plannedFrames +=
-        static_cast<std::uint64_t>(FramesOfItem(planned.item) - 1) *
-            platform::kFramePeriodMilliseconds +
-        static_cast<std::uint64_t>(impl.HoldSeconds(planned.item)) * 1000;
+    plannedFrames += impl.ItemMilliseconds(planned);
   }
   plannedFrames = plannedFrames *
                   static_cast<std::uint64_t>(options.fpsNumerator) /
@@ -314,28 +411,50 @@ bool FilmExport::Render(const EncoderFactory &factory,
   });
 
   std::unique_ptr<PictureSource> shown;
+  int leavingKind = KIND_PICTURE;
   for (const PlannedItem &planned : impl.items) {
     if (!sampler.Ok())
       break;
     ++number;
     const FilmItem &item = planned.item;
+    const bool video = item.m_iKind == KIND_VIDEO;
     auto coming = std::make_unique<PictureSource>(impl.source.MediaFile());
-    if (planned.pictureOffset < 0 ||
-        !coming->Decode(std::to_string(planned.pictureOffset).c_str())) {
+    const bool decoded =
+        planned.pictureOffset >= 0 &&
+        coming->Decode(std::to_string(planned.pictureOffset).c_str());
+    if (!decoded && !video) {
       sampler.Fail("item " + std::to_string(item.m_iIndex) +
                    ": its picture cannot be decoded");
       break;
     }
     platform::Rect fitted = FitRect({0, 0, item.m_iWidth, item.m_iHeight},
                                     {0, 0, kStageWidth, kStageHeight});
-    coming->SetDisplaySize(fitted.Width(), fitted.Height());
+    if (decoded)
+      coming->SetDisplaySize(fitted.Width(), fitted.Height());
+    // A clip without a preview comes on without a transition.
     const int result = PlayTransition(
-        canvas.get(), dc, shown.get(), coming.get(), item.m_iTransitionId,
-        item.m_iTransitionSteps, KIND_PICTURE, impl.advanceMode);
+        canvas.get(), dc, shown.get(), decoded ? coming.get() : nullptr,
+        item.m_iTransitionId, item.m_iTransitionSteps, leavingKind,
+        impl.advanceMode);
     if (planned.sound == 1)
       track.Stop(clock.NowMilliseconds());
     if (planned.sound == 2)
       track.Start(planned.samples, clock.NowMilliseconds());
+    if (video) {
+      if (planned.clipSound)
+        track.Mix(planned.clipSound, clock.NowMilliseconds());
+      const std::uint64_t start = clock.NowMilliseconds();
+      std::string why;
+      if (!ShowClip(planned, impl.source.MediaFile(), dc, clock, shown, why)) {
+        sampler.Fail("item " + std::to_string(item.m_iIndex) + ": " + why);
+        break;
+      }
+      const std::uint64_t end = start + impl.HoldMilliseconds(planned);
+      if (end > clock.NowMilliseconds())
+        clock.Advance(end - clock.NowMilliseconds());
+      leavingKind = KIND_VIDEO;
+      continue;
+    }
     if (result == 1)
       PlayCaptions(*canvas, dc, item.m_pCaptions, coming.get(),
                    impl.advanceMode);
@@ -344,6 +463,7 @@ bool FilmExport::Render(const EncoderFactory &factory,
       shown->Close();
     }
     shown = std::move(coming);
+    leavingKind = KIND_PICTURE;
     clock.Advance(static_cast<std::uint64_t>(impl.HoldSeconds(item)) * 1000);
   }
   presenter.StopTaking();

@@ -4,8 +4,10 @@
 // frame period), its caption step, then the item held for its duration (5 s in
 // a manual film where it has none). The frames come from the stage canvas,
 // transition driver and caption step of the player, presented to a film clock
-// instead of the window, so the same film always gives the same video. Wave and
-// MIDI sounds follow the items' sound modes into one track; clips,
+// instead of the window, so the same film always gives the same video. A video
+// item's clip plays in its rectangle over the black stage after the transition
+// to its preview, its poster shown there at its end. Wave and MIDI sounds follow
+// the items' sound modes into one track, clips' own sounds mixed in;
 // presentations and CD tracks are left out.
 
 #include <cstdint>

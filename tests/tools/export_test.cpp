@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -253,6 +254,86 @@ TEST_F(ExportTest, WritesMp4WithMidiSound) {
   }
   EXPECT_GT(sounding, 48000u / 5);
   EXPECT_LT(after, 50u);
+}
+
+// The colour at (x, y) of a picture, as "r,g,b".
+std::string PixelAt(const std::string &png, int x, int y) {
+  std::string text;
+  EXPECT_EQ(RunCommand("convert " + png + " -format '%[fx:int(255*p{" +
+                           std::to_string(x) + "," + std::to_string(y) +
+                           "}.r)],%[fx:int(255*p{" + std::to_string(x) + "," +
+                           std::to_string(y) + "}.g)],%[fx:int(255*p{" +
+                           std::to_string(x) + "," + std::to_string(y) +
+                           "}.b)]' info:",
+                       &text),
+            0);
+  return text;
+}
+
+bool Near(const std::string &rgb, int r, int g, int b) {
+  int got[3] = {-1000, -1000, -1000};
+  std::sscanf(rgb.c_str(), "%d,%d,%d", &got[0], &got[1], &got[2]);
+  return std::abs(got[0] - r) < 24 && std::abs(got[1] - g) < 24 &&
+         std::abs(got[2] - b) < 24;
+}
+
+TEST_F(ExportTest, PlaysAClipInItsRectangleWithItsSound) {
+  REQUIRE_TOOL("ffmpeg");
+  REQUIRE_TOOL("gst-launch-1.0");
+  // One second of red at 160 x 90 with a tone, a green preview and a blue
+  // poster.
+  ASSERT_EQ(RunCommand("gst-launch-1.0 -q videotestsrc num-buffers=25 "
+                       "pattern=solid-color foreground-color=0xffff0000 ! "
+                       "video/x-raw,width=160,height=90,framerate=25/1 ! "
+                       "vp8enc ! webmmux name=m ! filesink location=" +
+                       dir / "clip.webm" +
+                       " audiotestsrc num-buffers=47 samplesperbuffer=1024 "
+                       "volume=0.4 ! audio/x-raw,rate=48000,channels=2 ! "
+                       "opusenc ! m."),
+            0);
+  ASSERT_EQ(RunCommand("convert -size 160x90 xc:lime " + dir / "preview.jpg"),
+            0);
+  ASSERT_EQ(RunCommand("convert -size 160x90 xc:blue " + dir / "poster.jpg"),
+            0);
+  std::ofstream(dir / "clip.json") << R"({"loop": false, "items": [
+    {"kind": "picture", "file": "c.jpg", "transition": "cross-fade", "steps": 2, "duration": 1},
+    {"kind": "video", "file": "clip.webm", "preview": "preview.jpg", "poster": "poster.jpg",
+     "transition": "cross-fade", "steps": 2, "duration": 2},
+    {"kind": "picture", "file": "a.jpg", "transition": "cross-fade", "steps": 2, "duration": 1}]})";
+  const std::string out = dir / "clip-film.webm";
+  std::string text;
+  ASSERT_EQ(RunCommand(kTool + " export " + dir / "clip.json" + " -o " + out +
+                           " --size 400x300 2>&1",
+                       &text),
+            0)
+      << text;
+  // Item 1 lasts (3 + 33 - 1) frames and its second; the clip starts after
+  // the 2 further frames of item 2's transition and plays its second, then
+  // the poster stands until the item's 2 s are up.
+  const int clipStart = 2400 + 80;
+  EXPECT_NE(text.find("(172 frames, 6.88 s)"), std::string::npos) << text;
+  ExtractFrame(out, (clipStart + 500) / 40, dir / "playing.png");
+  ExtractFrame(out, (clipStart + 1500) / 40, dir / "ended.png");
+  // The clip fills its rectangle, 400 x 225 from the top 37, over black.
+  const std::string playing = PixelAt(dir / "playing.png", 200, 150);
+  EXPECT_TRUE(Near(playing, 255, 0, 0)) << playing;
+  const std::string above = PixelAt(dir / "playing.png", 200, 20);
+  EXPECT_TRUE(Near(above, 0, 0, 0)) << above;
+  const std::string poster = PixelAt(dir / "ended.png", 200, 150);
+  EXPECT_TRUE(Near(poster, 0, 0, 255)) << poster;
+
+  // Its sound plays with it, and only then.
+  const std::vector<int16_t> pcm = SoundOf(out, dir / "clip.raw");
+  std::size_t first = 0, last = 0;
+  for (std::size_t i = 0; i < pcm.size(); ++i) {
+    if (std::abs(pcm[i]) > 2000) {
+      if (first == 0)
+        first = i;
+      last = i;
+    }
+  }
+  EXPECT_NEAR(first / 48.0, clipStart, 30);
+  EXPECT_NEAR(last / 48.0, clipStart + 1000, 30);
 }
 
 TEST_F(ExportTest, RefusesAnExistingOutputAndLeavesNothingOnFailure) {
