@@ -34,13 +34,15 @@ std::string Lower(std::string text) {
   return text;
 }
 
-// The frames of one showing of an item: its transition, then for a picture the
-// caption step.
-int FramesOfItem(const FilmItem &item) {
+// The frames of one showing of an item: its transition (one frame where the
+// picture is put up at once, none for a clip without a preview), then for a
+// picture the caption step.
+int FramesOfItem(const FilmItem &item, bool atOnce, bool noPicture) {
   const bool runs = item.m_iTransitionId >= 0 &&
                     item.m_iTransitionId < kTransitionCount &&
-                    item.m_iTransitionSteps >= 1;
-  const int transition = runs ? item.m_iTransitionSteps + 1 : 1;
+                    item.m_iTransitionSteps >= 1 && !atOnce;
+  const int transition =
+      noPicture ? 0 : runs ? item.m_iTransitionSteps + 1 : 1;
   return item.m_iKind == KIND_VIDEO ? transition
                                     : transition + kCaptionSteps + 1;
 }
@@ -163,6 +165,8 @@ struct PlannedItem {
   std::uint64_t clipMilliseconds = 0;
   std::shared_ptr<const std::vector<int16_t>> clipSound;
   std::int64_t posterOffset = -1;
+  // After a clip without a poster the next picture is put up at once.
+  bool atOnce = false;
 };
 
 // Stage frames of a clip: each frame stretched into the video rectangle over
@@ -246,7 +250,10 @@ struct FilmExport::Impl {
            hold;
   }
   std::uint64_t ItemMilliseconds(const PlannedItem &planned) const {
-    return static_cast<std::uint64_t>(FramesOfItem(planned.item) - 1) *
+    const int frames =
+        FramesOfItem(planned.item, planned.atOnce,
+                     planned.item.m_iKind == KIND_VIDEO && planned.pictureOffset < 0);
+    return static_cast<std::uint64_t>(std::max(frames - 1, 0)) *
                platform::kFramePeriodMilliseconds +
            HoldMilliseconds(planned);
   }
@@ -336,6 +343,9 @@ bool FilmExport::Plan(ExportPlan &plan, std::string &error) {
         }
       }
     }
+    planned.atOnce = !impl.items.empty() &&
+                     impl.items.back().item.m_iKind == KIND_VIDEO &&
+                     impl.items.back().posterOffset < 0;
     milliseconds += impl.ItemMilliseconds(planned);
     impl.items.push_back(std::move(planned));
   }
