@@ -34,7 +34,8 @@ struct Branch {
 GstElement* MakeBranch(Branch& branch) {
   GstElement* convert =
       gst_element_factory_make(branch.video ? "videoconvert" : "audioconvert", nullptr);
-  GstElement* resample = branch.video ? nullptr : gst_element_factory_make("audioresample", nullptr);
+  GstElement* resample =
+      branch.video ? nullptr : gst_element_factory_make("audioresample", nullptr);
   GstElement* sink = gst_element_factory_make("appsink", nullptr);
   if (!convert || !sink || (!branch.video && !resample)) {
     for (GstElement* e : {convert, resample, sink})
@@ -170,6 +171,8 @@ class ClipPipeline {
   // The next sample, or null at the end (error set when the pipeline failed).
   GstSample* Pull(std::string& error) {
     GstAppSink* sink = Sink();
+    // A decoder that neither gives nor fails for this long has stalled.
+    const gint64 deadline = g_get_monotonic_time() + gint64(kPrerollMilliseconds) * 1000;
     for (;;) {
       if (!m_failure.empty()) break;
       if (sink) {
@@ -179,6 +182,8 @@ class ClipPipeline {
       const gst::BusNews news = gst::DrainBus(m_branch.pipeline);
       if (news.error) m_failure = "the clip cannot be decoded to its end";
       if (news.endOfStream && !sink) return nullptr;
+      if (m_failure.empty() && g_get_monotonic_time() > deadline)
+        m_failure = "the clip's decoder stopped";
       if (!sink) g_usleep(10000);
     }
     error = m_failure;

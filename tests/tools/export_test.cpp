@@ -279,6 +279,7 @@ bool Near(const std::string &rgb, int r, int g, int b) {
 
 TEST_F(ExportTest, PlaysAClipInItsRectangleWithItsSound) {
   REQUIRE_TOOL("ffmpeg");
+  REQUIRE_TOOL("ffprobe");
   REQUIRE_TOOL("gst-launch-1.0");
   // One second of red at 160 x 90 with a tone, a green preview and a blue
   // poster.
@@ -334,6 +335,27 @@ TEST_F(ExportTest, PlaysAClipInItsRectangleWithItsSound) {
   }
   EXPECT_NEAR(first / 48.0, clipStart, 30);
   EXPECT_NEAR(last / 48.0, clipStart + 1000, 30);
+
+  // Without a preview the clip comes on at once, and without a poster the
+  // next picture is put up at once; the clip's sound (about 1.003 s) sets its
+  // length where the item has no duration: 2400 + 1003 + (1 + 33 - 1) frames
+  // and a second, 144 frames.
+  std::ofstream(dir / "bare.json") << R"({"loop": false, "items": [
+    {"kind": "picture", "file": "c.jpg", "transition": "cross-fade", "steps": 2, "duration": 1},
+    {"kind": "video", "file": "clip.webm", "width": 160, "height": 90,
+     "transition": "cross-fade", "steps": 8, "duration": 0},
+    {"kind": "picture", "file": "a.jpg", "transition": "cross-fade", "steps": 8, "duration": 1}]})";
+  ASSERT_EQ(RunCommand(kTool + " export " + dir / "bare.json" + " -o " +
+                           dir / "bare.webm" + " --size 160x120 2>&1",
+                       &text),
+            0)
+      << text;
+  EXPECT_NE(text.find("(144 frames, 5.7"), std::string::npos) << text;
+  std::string probe;
+  RunCommand("ffprobe -v error -show_entries format=duration " + dir /
+                 "bare.webm",
+             &probe);
+  EXPECT_NEAR(Number(probe, "duration="), 5.76, 0.001) << probe;
 }
 
 TEST_F(ExportTest, RefusesAnExistingOutputAndLeavesNothingOnFailure) {
