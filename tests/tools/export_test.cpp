@@ -96,15 +96,20 @@ double Number(const std::string &text, const std::string &key) {
 }
 
 // What a standard player makes of the file: the discoverer's report, once
-// playbin has decoded every stream of it to the end without an error.
+// gst-play-1.0 has played every stream of it to the end without an error (into
+// fake sinks, which take it as fast as it decodes). The player exits with 0
+// even after an error, so its words are read.
 std::string PlayedThrough(const std::string &file) {
   std::string played;
-  EXPECT_EQ(RunCommand("gst-launch-1.0 -q playbin uri=file://" + file +
-                           " video-sink=fakesink audio-sink=fakesink 2>&1",
+  EXPECT_EQ(RunCommand("gst-play-1.0 --no-interactive --videosink=fakesink "
+                       "--audiosink=fakesink " +
+                           file + " 2>&1",
                        &played),
             0)
       << played;
   EXPECT_EQ(played.find("ERROR"), std::string::npos) << played;
+  EXPECT_NE(played.find("Reached end of play list"), std::string::npos)
+      << played;
   std::string found;
   EXPECT_EQ(RunCommand("gst-discoverer-1.0 " + file + " 2>&1", &found), 0);
   return found;
@@ -148,7 +153,7 @@ std::vector<int16_t> SoundOf(const std::string &video, const std::string &raw) {
 TEST_F(ExportTest, RendersThePlayersFramesAndSound) {
   REQUIRE_TOOL("ffprobe");
   REQUIRE_TOOL("ffmpeg");
-  REQUIRE_TOOL("gst-launch-1.0");
+  REQUIRE_TOOL("gst-play-1.0");
   REQUIRE_TOOL("gst-discoverer-1.0");
   const std::string out = dir / "film.webm";
   ASSERT_EQ(RunCommand(kTool + " export " + dir / "film.json" + " -o " + out),
@@ -223,7 +228,7 @@ void WriteNote(const std::string &path) {
 
 TEST_F(ExportTest, WritesMp4WithMidiSound) {
   REQUIRE_TOOL("ffmpeg");
-  REQUIRE_TOOL("gst-launch-1.0");
+  REQUIRE_TOOL("gst-play-1.0");
   REQUIRE_TOOL("gst-discoverer-1.0");
   WriteNote(dir / "note.mid");
   std::ofstream(dir / "short.json") << R"({"loop": false, "items": [
