@@ -155,8 +155,10 @@ PlayerRun::PlayerRun(const std::string& executable, const std::filesystem::path&
   std::vector<std::string> env = {tmpdir, log, "BRONTAVEL_MESSAGES=stderr"};
 #ifdef __SANITIZE_ADDRESS__
   // Under the sanitizers the player draws without the GL driver, whose just-in-time code defeats
-  // the leak check's stacks; what the libraries keep until exit is suppressed by name.
+  // the leak check's stacks and whose worker threads, ending at exit, can bring the leak check
+  // down; what the libraries keep until exit is suppressed by name.
   env.push_back("SDL_RENDER_DRIVER=software");
+  env.push_back("SDL_FRAMEBUFFER_ACCELERATION=0");
   env.push_back(std::string("LSAN_OPTIONS=suppressions=") + BRONTAVEL_SOURCE_DIR +
                 "/tests/app/player_lsan_suppressions.txt");
 #endif
