@@ -353,7 +353,7 @@ int JpegDecoder::DecodeScanFast() {
   uint64_t bits = taken.bits;
   int count = taken.count;
   auto refill = [this, &bits, &count]() BRONTAVEL_ALWAYS_INLINE {
-    if (count >= 32) return;
+    if (__builtin_expect(count >= 32, 1)) return;
     WideState state{bits, count};
     FillWide(state);
     bits = state.bits;
@@ -417,12 +417,13 @@ int JpegDecoder::DecodeScanFast() {
             for (;;) {
               refill();
               entry = ac_lookup[static_cast<uint32_t>(bits >> (64 - FastHuffmanLookup::kBits))];
-              if (FastHuffmanLookup::HasValue(entry)) {
+              // The common path runs straight through: one taken branch per coefficient.
+              if (__builtin_expect(FastHuffmanLookup::HasValue(entry), 1)) {
                 consume(FastHuffmanLookup::Consumed(entry));
                 k += static_cast<int>((entry >> 12) & 15) + 1;
                 dc_only = false;
                 // One test for both ends: past the block is corrupt, the last place ends it.
-                if (k >= 63) {
+                if (__builtin_expect(k >= 63, 0)) {
                   if (k > 63) return fail(JpegFailure::kCorruptData);
                   block[kZigZag[63]] = Product16(quant[63], static_cast<int16_t>(entry >> 16));
                   break;
