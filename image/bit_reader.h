@@ -77,6 +77,20 @@ class BitReader {
   }
   void FillWideByBytes(WideState& state);
 
+  // The bytes from the read position to the end of the read buffer, which a scan decoder may
+  // read itself while it holds the wide state; empty while bytes wait in the pushback queue.
+  // Byte stuffing is not undone in it. The position goes back with ReturnWindow before any
+  // other read.
+  struct ByteWindow {
+    const uint8_t* next;
+    const uint8_t* end;
+  };
+  ByteWindow TakeWindow() const {
+    const uint8_t* next = m_pBuffer.get() + m_uPosition;
+    return ByteWindow{next, m_iPushbackCount == 0 ? m_pBuffer.get() + m_uFilled : next};
+  }
+  void ReturnWindow(const uint8_t* next) { m_uPosition = static_cast<uint32_t>(next - m_pBuffer.get()); }
+
   uint32_t m_uBitBuffer = 0;
   int32_t m_iBitCount = 0;
   int m_bInEntropyData = 0;

@@ -347,17 +347,35 @@ int JpegDecoder::DecodeScanFast() {
 
   for (FrameComponent& component : m_vComponents) component.m_iDcPredictor = 0;
   int since_restart = 0;
-  // The bit buffer lives in locals so that it stays in registers; only a refill that meets a
-  // marker byte or the end of the read buffer goes through memory.
+  // The bit buffer and the read position live in locals so that they stay in registers; only a
+  // refill that meets a 0xFF byte or the end of the read buffer goes through the reader.
   WideState taken = TakeWideState();
   uint64_t bits = taken.bits;
   int count = taken.count;
-  auto refill = [this, &bits, &count]() BRONTAVEL_ALWAYS_INLINE {
-    if (__builtin_expect(count >= 32, 1)) return;
-    WideState state{bits, count};
-    FillWide(state);
-    bits = state.bits;
-    count = state.count;
+  ByteWindow window = TakeWindow();
+  // Every symbol tops the buffer up to 56 to 63 bits from the next 8 bytes, without a branch on
+  // how many it holds: where that branch goes changes every few symbols and is mispredicted.
+  // Bits below the count are those of the next byte, so ORing them in again later is harmless.
+  auto refill = [this, &bits, &count, &window]() BRONTAVEL_ALWAYS_INLINE {
+    if (__builtin_expect(window.end - window.next >= 8, 1)) {
+      uint64_t word;
+      std::memcpy(&word, window.next, 8);
+      // No 0xFF among the next 8 bytes: they go in as they are.
+      uint64_t inverted = ~word;
+      if (__builtin_expect(((inverted - 0x0101010101010101ull) & ~inverted & 0x8080808080808080ull) == 0, 1)) {
+        bits |= __builtin_bswap64(word) >> count;
+        window.next += (63 - count) >> 3;
+        count |= 56;
+        return;
+      }
+    }
+    if (count >= 32) return;
+    ReturnWindow(window.next);
+    while (count <= 48) {
+      bits |= static_cast<uint64_t>(NextByte()) << (56 - count);
+      count += 8;
+    }
+    window = TakeWindow();
   };
   auto consume = [&bits, &count](int n) BRONTAVEL_ALWAYS_INLINE {
     bits <<= n;
@@ -369,8 +387,9 @@ int JpegDecoder::DecodeScanFast() {
     consume(n);
     return value;
   };
-  auto fail = [this, &flush_pending](JpegFailure failure) {
+  auto fail = [this, &flush_pending, &window](JpegFailure failure) {
     flush_pending();
+    ReturnWindow(window.next);
     return Fail(failure);
   };
 
@@ -478,6 +497,7 @@ int JpegDecoder::DecodeScanFast() {
       }
       if (++since_restart == m_iRestartInterval) {
         flush_pending();
+        ReturnWindow(window.next);
         ReturnWideState(WideState{bits, count});
         AlignToByte();
         bool last = row == m_iMcuRows - 1 && column == m_iMcuColumns - 1;
@@ -487,10 +507,12 @@ int JpegDecoder::DecodeScanFast() {
         taken = TakeWideState();
         bits = taken.bits;
         count = taken.count;
+        window = TakeWindow();
       }
     }
   }
   flush_pending();
+  ReturnWindow(window.next);
   ReturnWideState(WideState{bits, count});
   return 1;
 }
