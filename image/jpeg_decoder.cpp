@@ -328,6 +328,14 @@ int JpegDecoder::DecodeScanFast() {
     }
   }
   const ImageKernels& kernels = GetImageKernels();
+  // Per scan component and zig-zag index: the natural place (high half) and the quantiser.
+  uint32_t coefficient_places[4][64];
+  for (int s = 0; s < m_iScanComponentCount; ++s) {
+    const int16_t* quant = m_aQuant[m_apScanComponents[s]->m_bQuantTable];
+    for (int k = 0; k < 64; ++k) {
+      coefficient_places[s][k] = (static_cast<uint32_t>(kZigZag[k]) << 16) | static_cast<uint16_t>(quant[k]);
+    }
+  }
 
   // Two coefficient buffers: the block being decoded, and the one waiting to be transformed
   // together with the next block that needs the full transform.
@@ -353,9 +361,9 @@ int JpegDecoder::DecodeScanFast() {
   uint64_t bits = taken.bits;
   int count = taken.count;
   ByteWindow window = TakeWindow();
-  // Every symbol tops the buffer up to 56 to 63 bits from the next 8 bytes, without a branch on
+  // Every refill tops the buffer up to 56 to 63 bits from the next 8 bytes, without a branch on
   // how many it holds: where that branch goes changes every few symbols and is mispredicted.
-  // Bits below the count are those of the next byte, so ORing them in again later is harmless.
+  // Bits past the count are those of the next byte, so ORing them in again later is harmless.
   auto refill = [this, &bits, &count, &window]() BRONTAVEL_ALWAYS_INLINE {
     if (__builtin_expect(window.end - window.next >= 8, 1)) {
       uint64_t word;
@@ -369,7 +377,7 @@ int JpegDecoder::DecodeScanFast() {
         return;
       }
     }
-    if (count >= 32) return;
+    if (count > 48) return;
     ReturnWindow(window.next);
     while (count <= 48) {
       bits |= static_cast<uint64_t>(NextByte()) << (56 - count);
@@ -433,10 +441,13 @@ int JpegDecoder::DecodeScanFast() {
             // AC coefficients.
             bool dc_only = true;
             int k = 0;
+            const uint32_t* places = coefficient_places[s];
+            // A refill leaves at least 49 bits: enough for a short coefficient from the wide
+            // lookup (at most 10 bits) and any symbol after it, so on the common path one
+            // refill serves two symbols.
             for (;;) {
               refill();
               entry = ac_lookup[static_cast<uint32_t>(bits >> (64 - FastHuffmanLookup::kBits))];
-              // The common path runs straight through: one taken branch per coefficient.
               if (__builtin_expect(FastHuffmanLookup::HasValue(entry), 1)) {
                 consume(FastHuffmanLookup::Consumed(entry));
                 k += static_cast<int>((entry >> 12) & 15) + 1;
@@ -444,11 +455,22 @@ int JpegDecoder::DecodeScanFast() {
                 // One test for both ends: past the block is corrupt, the last place ends it.
                 if (__builtin_expect(k >= 63, 0)) {
                   if (k > 63) return fail(JpegFailure::kCorruptData);
-                  block[kZigZag[63]] = Product16(quant[63], static_cast<int16_t>(entry >> 16));
+                  block[places[63] >> 16] = Product16(static_cast<int16_t>(places[63]), static_cast<int16_t>(entry >> 16));
                   break;
                 }
-                block[kZigZag[k]] = Product16(quant[k], static_cast<int16_t>(entry >> 16));
-                continue;
+                block[places[k] >> 16] = Product16(static_cast<int16_t>(places[k]), static_cast<int16_t>(entry >> 16));
+                entry = ac_lookup[static_cast<uint32_t>(bits >> (64 - FastHuffmanLookup::kBits))];
+                if (__builtin_expect(FastHuffmanLookup::HasValue(entry), 1)) {
+                  consume(FastHuffmanLookup::Consumed(entry));
+                  k += static_cast<int>((entry >> 12) & 15) + 1;
+                  if (__builtin_expect(k >= 63, 0)) {
+                    if (k > 63) return fail(JpegFailure::kCorruptData);
+                    block[places[63] >> 16] = Product16(static_cast<int16_t>(places[63]), static_cast<int16_t>(entry >> 16));
+                    break;
+                  }
+                  block[places[k] >> 16] = Product16(static_cast<int16_t>(places[k]), static_cast<int16_t>(entry >> 16));
+                  continue;
+                }
               }
               int length, symbol;
               if (FastHuffmanLookup::KindOf(entry) == FastHuffmanLookup::kSymbol) {
@@ -467,7 +489,7 @@ int JpegDecoder::DecodeScanFast() {
               k += (symbol >> 4) + 1;
               if (k > 63) return fail(JpegFailure::kCorruptData);
               int size = symbol & 15;
-              block[kZigZag[k]] = Product16(quant[k], ExtendValue(take(size), size));
+              block[places[k] >> 16] = Product16(static_cast<int16_t>(places[k]), ExtendValue(take(size), size));
               dc_only = false;
               if (k == 63) break;
             }
