@@ -63,10 +63,4 @@ void PinSimdLevel(SimdLevel level) {
   LevelInUse().store(static_cast<int>(Clamp(level)), std::memory_order_relaxed);
 }
 
-const CpuFeatures& GetCpuFeatures() {
-  static const CpuFeatures features{BestSimdLevel() >= SimdLevel::kSse2,
-                                    BestSimdLevel() >= SimdLevel::kAvx2};
-  return features;
-}
-
 }  // namespace platform

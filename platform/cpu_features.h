@@ -31,11 +31,4 @@ const Table& ForSimdLevel(const Table& scalar, const Table& sse2, const Table& a
   return scalar;
 }
 
-// What the processor offers, for the kernels not yet behind a table (being moved to ForSimdLevel).
-struct CpuFeatures {
-  bool sse2 = false;
-  bool avx2 = false;
-};
-const CpuFeatures& GetCpuFeatures();
-
 }  // namespace platform
