@@ -58,24 +58,6 @@ class BitReader {
   };
   WideState TakeWideState();
   void ReturnWideState(WideState state);
-  void FillWide(WideState& state) {
-    if (m_iPushbackCount == 0 && m_uPosition + 8 <= m_uFilled) {
-      uint64_t word;
-      std::memcpy(&word, m_pBuffer.get() + m_uPosition, 8);
-      // No 0xFF among the next 8 bytes: they go in as they are.
-      uint64_t inverted = ~word;
-      if (((inverted - 0x0101010101010101ull) & ~inverted & 0x8080808080808080ull) == 0) {
-        word = __builtin_bswap64(word);
-        int bytes = (64 - state.count) >> 3;
-        state.bits |= (word >> (64 - 8 * bytes)) << (64 - state.count - 8 * bytes);
-        state.count += 8 * bytes;
-        m_uPosition += static_cast<uint32_t>(bytes);
-        return;
-      }
-    }
-    FillWideByBytes(state);
-  }
-  void FillWideByBytes(WideState& state);
 
   // The bytes from the read position to the end of the read buffer, which a scan decoder may
   // read itself while it holds the wide state; empty while bytes wait in the pushback queue.

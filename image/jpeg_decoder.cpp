@@ -361,9 +361,10 @@ int JpegDecoder::DecodeScanFast() {
   uint64_t bits = taken.bits;
   int count = taken.count;
   ByteWindow window = TakeWindow();
-  // Every refill tops the buffer up to 56 to 63 bits from the next 8 bytes, without a branch on
-  // how many it holds: where that branch goes changes every few symbols and is mispredicted.
-  // Bits past the count are those of the next byte, so ORing them in again later is harmless.
+  // A refill tops the buffer up to 56 to 63 bits from the next 8 bytes without a branch on how
+  // many it holds (where that branch goes changes every few symbols, and it is mispredicted);
+  // near a 0xFF byte or the end of the read buffer it goes byte by byte to at least 49. Bits
+  // past the count are those of the next byte, so ORing them in again later is harmless.
   auto refill = [this, &bits, &count, &window]() BRONTAVEL_ALWAYS_INLINE {
     if (__builtin_expect(window.end - window.next >= 8, 1)) {
       uint64_t word;
