@@ -25,10 +25,12 @@ test: test-fast test-simd test-sanitize
 test-fast: build
 	cd $(BUILD) && CI=1 ctest --output-on-failure -j $(JOBS) --timeout 600
 
-# The kernels of every lower level give the same bytes as the best one.
+# The kernels of every lower level give the same bytes as the best one: the test programs of the
+# folders that have kernels (and everything that draws through them), and the fuzz corpora.
+SIMD_LABELS = ^(image|transitions|captions|stage|media|fuzz)$$
 test-simd: build
-	cd $(BUILD) && BRONTAVEL_SIMD=scalar CI=1 ctest --output-on-failure -j $(JOBS) --timeout 600
-	cd $(BUILD) && BRONTAVEL_SIMD=sse2 CI=1 ctest --output-on-failure -j $(JOBS) --timeout 600
+	cd $(BUILD) && BRONTAVEL_SIMD=scalar CI=1 ctest -L '$(SIMD_LABELS)' --output-on-failure -j $(JOBS) --timeout 600
+	cd $(BUILD) && BRONTAVEL_SIMD=sse2 CI=1 ctest -L '$(SIMD_LABELS)' --output-on-failure -j $(JOBS) --timeout 600
 
 test-sanitize: deps
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DBRONTAVEL_WERROR=ON -DBRONTAVEL_SANITIZE=ON \

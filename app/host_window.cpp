@@ -44,7 +44,12 @@ intptr_t HostWindow::HandleMessage(uint32_t message, uintptr_t wParam, intptr_t 
     case platform::kMessageCommand:
       return 0;
     case platform::kMessageSysCommand:
-      // The screen saver does not start while this window lives.
+      // The screen saver does not start while this window lives; every other command takes its
+      // default course, of which only closing means something here.
+      if ((wParam & 0xFFF0) == platform::kSysCommandScreenSave) return 0;
+      if ((wParam & 0xFFF0) == platform::kSysCommandClose) {
+        platform::MessageQueue::Send(this, platform::kMessageClose);
+      }
       return 0;
     case platform::kMessageEraseBackground:
       if (m_desktop.Front() == this) {

@@ -9,6 +9,9 @@
 // The goal and the lowest ratios are taken against the reused buffer, with the default flags
 // and with the fast ones (TJFLAG_FASTDCT | TJFLAG_FASTUPSAMPLE). Then the peak memory of a
 // 4000 x 3000 decode against the size of its bitmap.
+//
+// `bench_jpeg --only TEXT` measures only the pictures whose name contains TEXT (for profiling one
+// of them); the peak memory lines are then left out.
 #include <sys/resource.h>
 #include <turbojpeg.h>
 #include <unistd.h>
@@ -243,6 +246,8 @@ void ReportPeakMemory(const fs::path& jpeg, const char* label) {
 
 int main(int argc, char** argv) {
   if (argc == 3 && std::string(argv[1]) == "--peak-memory") return MeasurePeakMemory(argv[2]);
+  const std::string only = argc == 3 && std::string(argv[1]) == "--only" ? argv[2] : "";
+  auto wanted = [&only](const char* name) { return only.empty() || std::string(name).find(only) != std::string::npos; };
   fs::path dir = fs::temp_directory_path() / ("brontavel-jpeg-bench-" + std::to_string(getpid()));
   fs::create_directories(dir);
   struct Size {
@@ -269,6 +274,7 @@ int main(int argc, char** argv) {
           char name[96];
           std::snprintf(name, sizeof(name), "%dx%d %s q%d%s (cjpeg)", size.width, size.height, sampling.name, quality,
                         restart ? " restart" : "");
+          if (!wanted(name)) continue;
           fs::path jpeg = dir / (std::to_string(size.width) + sampling.option + std::to_string(quality) +
                                  (restart ? "r" : "") + ".jpg");
           std::string command = "cjpeg -quality " + std::to_string(quality) + " -sample " + sampling.option +
@@ -292,19 +298,21 @@ int main(int argc, char** argv) {
                  {6000, 4000, TJSAMP_420, 90, 1, "4:2:0"},
                  {6000, 4000, TJSAMP_444, 88, 1, "4:4:4"}};
   for (const Camera& camera : cameras) {
+    char name[96];
+    std::snprintf(name, sizeof(name), "%dx%d %s q%d (camera-like)", camera.width, camera.height, camera.sampling,
+                  camera.quality);
+    if (!wanted(name)) continue;
     std::vector<uint8_t> rgb = MakeCameraLikeRgb(camera.width, camera.height, static_cast<uint32_t>(camera.quality));
     std::vector<uint8_t> bytes = CompressWithTurbo(rgb, camera.width, camera.height, camera.subsamp, camera.quality);
     fs::path jpeg = dir / ("camera" + std::to_string(camera.width) + "-" + std::to_string(camera.quality) + ".jpg");
     WriteAll(jpeg, bytes);
-    char name[96];
-    std::snprintf(name, sizeof(name), "%dx%d %s q%d (camera-like)", camera.width, camera.height, camera.sampling,
-                  camera.quality);
     MeasurePicture(name, jpeg, bytes, camera.width, camera.height, camera.repeats, &worst);
   }
   std::printf("lowest ratio against the reused buffer: %.2f with default flags (goal 1.25), %.2f with "
               "TJFLAG_FASTDCT|TJFLAG_FASTUPSAMPLE (goal 1.00)%s\n",
               worst.reused, worst.reused_fast, worst.reused >= 1.25 && worst.reused_fast >= 1.0 ? "" : ": goal not met");
   std::printf("lowest ratio against a fresh buffer per decode: %.2f with default flags\n", worst.fresh);
+  if (!only.empty()) peak_420 = peak_444 = fs::path();
   if (!peak_420.empty()) ReportPeakMemory(peak_420, "4:2:0");
   if (!peak_444.empty()) ReportPeakMemory(peak_444, "4:4:4");
   fs::remove_all(dir);

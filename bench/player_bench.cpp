@@ -2,6 +2,10 @@
 // against starting the player with no film to its first paint, both on one virtual display in
 // the same run; and the player's peak memory while it plays the demo once through, against the
 // size of the pixel buffers it must hold.
+//
+// `bench_player --soak [seconds]` (by hand, not in CI): a looping film of four pictures with
+// duration 0 plays for that long (600 seconds unless given), and the player's resident memory is
+// reported at the start, every minute, and at the end.
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -53,12 +57,12 @@ bool LogHas(const fs::path& log, const std::string& line) {
   return false;
 }
 
-long PeakKilobytes(pid_t pid) {
+long StatusKilobytes(pid_t pid, const std::string& field) {
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");
   std::string key;
   long value = -1;
   while (status >> key) {
-    if (key == "VmHWM:") {
+    if (key == field) {
       status >> value;
       break;
     }
@@ -91,7 +95,7 @@ Run Time(const std::string& program, const fs::path& dir, const std::string& lin
     while (!LogHas(log, waitFor) && Clock::now() < deadline) {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    run.peakKilobytes = PeakKilobytes(pid);
+    run.peakKilobytes = StatusKilobytes(pid, "VmHWM:");
   }
   kill(pid, SIGTERM);
   waitpid(pid, nullptr, 0);
@@ -103,32 +107,111 @@ double Median(std::vector<double> values) {
   return values.empty() ? -1 : values[values.size() / 2];
 }
 
-}  // namespace
-
-int main() {
-  const std::string bin = BRONTAVEL_BIN_DIR;
-  const std::string source = BRONTAVEL_SOURCE_DIR;
-  char pattern[] = "/tmp/bench-player-XXXXXX";
-  if (!mkdtemp(pattern)) return 1;
-  fs::path dir = pattern;
-
-  // The virtual display.
+// The virtual display, on a free display number; -1 when it did not start.
+pid_t StartXvfb() {
   int fds[2];
-  if (pipe(fds) != 0) return 1;
+  if (pipe(fds) != 0) return -1;
   pid_t xvfb = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1024x768x24",
                       "-nolisten", "tcp"},
                      {});
   close(fds[1]);
   std::string number;
   char c;
-  while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+  while (xvfb > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
   close(fds[0]);
   if (xvfb < 0 || number.empty()) {
     std::fprintf(stderr, "bench_player: Xvfb did not start\n");
-    return 1;
+    return -1;
   }
   setenv("DISPLAY", (":" + number).c_str(), 1);
   unsetenv("WAYLAND_DISPLAY");
+  return xvfb;
+}
+
+int CountLines(const fs::path& log, const std::string& prefix) {
+  std::ifstream in(log);
+  std::string text;
+  int count = 0;
+  while (std::getline(in, text)) count += text.rfind(prefix, 0) == 0;
+  return count;
+}
+
+// Four pictures of the demo's media, duration 0, looping, played for `seconds`.
+int Soak(const fs::path& dir, int seconds) {
+  const std::string bin = BRONTAVEL_BIN_DIR;
+  std::string manifest = "{\"loop\": true, \"advance\": \"timed\", \"items\": [";
+  const char* pictures[] = {"sunrise", "rings", "checker", "stripes"};
+  for (int i = 0; i < 4; ++i) {
+    manifest += std::string(i ? "," : "") + "{\"kind\": \"picture\", \"file\": \"media/" +
+                pictures[i] + ".png\", \"duration\": 0, \"transition\": \"random\", " +
+                "\"steps\": 12}";
+  }
+  manifest += "]}";
+  std::ofstream(dir / "soak.json") << manifest;
+  std::string pack = "'" + bin + "/brontavel' pack '" + (dir / "soak.json").string() + "' -o '" +
+                     (dir / "soak").string() + "' --player '" + bin +
+                     "/brontavel-player' >/dev/null";
+  if (std::system(pack.c_str()) != 0) {
+    std::fprintf(stderr, "bench_player: the soak film could not be made\n");
+    return 1;
+  }
+  fs::path log = dir / "tmp" / "soak.log";
+  fs::remove(log);
+  pid_t pid = Spawn({(dir / "soak").string()},
+                    {"BRONTAVEL_SHOW_LOG=" + log.string(), "TMPDIR=" + (dir / "tmp").string(),
+                     "BRONTAVEL_MESSAGES=stderr", "BRONTAVEL_AUDIO_SINK=fakesink"});
+  if (pid < 0) return 1;
+  // The start: once every picture has been through the stage.
+  Clock::time_point deadline = Clock::now() + std::chrono::seconds(60);
+  while (!LogHas(log, "shown 4") && Clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  Clock::time_point start = Clock::now();
+  long first = StatusKilobytes(pid, "VmRSS:");
+  std::printf("soak: %d s of a looping film of four pictures with duration 0\n", seconds);
+  std::printf("  %5d s  resident %8.1f MiB  items shown %6d\n", 0, first / 1024.0,
+              CountLines(log, "shown "));
+  std::fflush(stdout);
+  long last = first;
+  for (int elapsed = 0; elapsed < seconds;) {
+    int step = std::min(60, seconds - elapsed);
+    std::this_thread::sleep_for(std::chrono::seconds(step));
+    elapsed += step;
+    last = StatusKilobytes(pid, "VmRSS:");
+    if (last < 0) break;
+    std::printf("  %5d s  resident %8.1f MiB  items shown %6d\n", elapsed, last / 1024.0,
+                CountLines(log, "shown "));
+    std::fflush(stdout);
+  }
+  double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+  kill(pid, SIGTERM);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (first < 0 || last < 0) {
+    std::fprintf(stderr, "bench_player: the player ended during the soak\n");
+    return 1;
+  }
+  std::printf("resident memory at the start: %.1f MiB, at the end: %.1f MiB (%+.1f MiB in %.0f s)\n",
+              first / 1024.0, last / 1024.0, (last - first) / 1024.0, elapsed);
+  std::printf("ratio end / start: %.3f (goal: flat)\n",
+              static_cast<double>(last) / static_cast<double>(first));
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string bin = BRONTAVEL_BIN_DIR;
+  const std::string source = BRONTAVEL_SOURCE_DIR;
+  bool soak = argc > 1 && std::string(argv[1]) == "--soak";
+  int soakSeconds = soak && argc > 2 ? std::atoi(argv[2]) : 600;
+  if (soakSeconds <= 0) soakSeconds = 600;
+  char pattern[] = "/tmp/bench-player-XXXXXX";
+  if (!mkdtemp(pattern)) return 1;
+  fs::path dir = pattern;
+
+  pid_t xvfb = StartXvfb();
+  if (xvfb < 0) return 1;
 
   // The demo film, as make demo builds it, and a player with no film.
   fs::create_directories(dir / "media");
@@ -139,10 +222,19 @@ int main() {
                      "/brontavel-player' >/dev/null";
   if (std::system(make.c_str()) != 0) {
     std::fprintf(stderr, "bench_player: the demo film could not be made\n");
+    kill(xvfb, SIGTERM);
+    waitpid(xvfb, nullptr, 0);
     return 1;
   }
-  fs::copy_file(bin + "/brontavel-player", dir / "empty-player");
   fs::create_directory(dir / "tmp");
+  if (soak) {
+    int code = Soak(dir, soakSeconds);
+    kill(xvfb, SIGTERM);
+    waitpid(xvfb, nullptr, 0);
+    fs::remove_all(dir);
+    return code;
+  }
+  fs::copy_file(bin + "/brontavel-player", dir / "empty-player");
 
   std::vector<double> empty, demo;
   long peak = 0;

@@ -71,13 +71,6 @@ BitReader::WideState BitReader::TakeWideState() {
   return state;
 }
 
-void BitReader::FillWideByBytes(WideState& state) {
-  while (state.count <= 56) {
-    state.bits |= static_cast<uint64_t>(NextByte()) << (56 - state.count);
-    state.count += 8;
-  }
-}
-
 void BitReader::ReturnWideState(WideState state) {
   while (state.count <= 24) {
     state.bits |= static_cast<uint64_t>(NextByte()) << (56 - state.count);

@@ -58,24 +58,20 @@ class BitReader {
   };
   WideState TakeWideState();
   void ReturnWideState(WideState state);
-  void FillWide(WideState& state) {
-    if (m_iPushbackCount == 0 && m_uPosition + 8 <= m_uFilled) {
-      uint64_t word;
-      std::memcpy(&word, m_pBuffer.get() + m_uPosition, 8);
-      // No 0xFF among the next 8 bytes: they go in as they are.
-      uint64_t inverted = ~word;
-      if (((inverted - 0x0101010101010101ull) & ~inverted & 0x8080808080808080ull) == 0) {
-        word = __builtin_bswap64(word);
-        int bytes = (64 - state.count) >> 3;
-        state.bits |= (word >> (64 - 8 * bytes)) << (64 - state.count - 8 * bytes);
-        state.count += 8 * bytes;
-        m_uPosition += static_cast<uint32_t>(bytes);
-        return;
-      }
-    }
-    FillWideByBytes(state);
+
+  // The bytes from the read position to the end of the read buffer, which a scan decoder may
+  // read itself while it holds the wide state; empty while bytes wait in the pushback queue.
+  // Byte stuffing is not undone in it. The position goes back with ReturnWindow before any
+  // other read.
+  struct ByteWindow {
+    const uint8_t* next;
+    const uint8_t* end;
+  };
+  ByteWindow TakeWindow() const {
+    const uint8_t* next = m_pBuffer.get() + m_uPosition;
+    return ByteWindow{next, m_iPushbackCount == 0 ? m_pBuffer.get() + m_uFilled : next};
   }
-  void FillWideByBytes(WideState& state);
+  void ReturnWindow(const uint8_t* next) { m_uPosition = static_cast<uint32_t>(next - m_pBuffer.get()); }
 
   uint32_t m_uBitBuffer = 0;
   int32_t m_iBitCount = 0;

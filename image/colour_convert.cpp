@@ -93,6 +93,25 @@ int PrepareOffsetsScalar(const uint8_t* cb, const uint8_t* cr, int count, int16_
   return found;
 }
 
+int ConvertRow444Scalar(const uint8_t* luma, const uint8_t* cb, const uint8_t* cr, int width, uint8_t* bgr,
+                        int* irregular) {
+  const ColourTables& tables = GetColourTables();
+  int found = 0;
+  for (int x = 0; x < width; ++x) {
+    int16_t green = tables.green[cb[x] * 256 + cr[x]];
+    if (green == ColourTables::kIrregular) {
+      green = 0;
+      irregular[found++] = x;
+    }
+    int y = luma[x];
+    int b = y + tables.blue[cb[x]], g = y + green, r = y + tables.red[cr[x]];
+    bgr[3 * x] = static_cast<uint8_t>(b < 0 ? 0 : b > 255 ? 255 : b);
+    bgr[3 * x + 1] = static_cast<uint8_t>(g < 0 ? 0 : g > 255 ? 255 : g);
+    bgr[3 * x + 2] = static_cast<uint8_t>(r < 0 ? 0 : r > 255 ? 255 : r);
+  }
+  return found;
+}
+
 int ColourRowConverter::Prepare(const uint8_t* cb, const uint8_t* cr, int chroma_count) {
   std::size_t count = static_cast<std::size_t>(chroma_count);
   if (m_vBlue.size() < count + 16) {

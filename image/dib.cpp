@@ -1,6 +1,8 @@
 #include "image/dib.h"
 
 #include <cstring>
+#include <memory>
+#include <new>
 
 #include "image/colour_convert.h"
 #include "image/image_kernels.h"
@@ -134,6 +136,24 @@ int CDib::BuildFromPlanes(const PlaneView& luma, const PlaneView& cb, const Plan
       }
     }
     return 1;
+  }
+
+  if (h0 == 1 && v0 == 1 && kernels.convert444) {
+    std::unique_ptr<int[]> irregular(new (std::nothrow) int[static_cast<std::size_t>(w)]);
+    if (irregular) {
+      for (int y = 0; y < height; ++y) {
+        uint8_t* out = m_pBits + static_cast<std::size_t>(height - 1 - y) * static_cast<std::size_t>(row_size);
+        const uint8_t* luma_row = luma.data + static_cast<std::size_t>(y) * static_cast<std::size_t>(luma.stride);
+        const uint8_t* cb_row = cb.data + static_cast<std::size_t>(y) * static_cast<std::size_t>(cb.stride);
+        const uint8_t* cr_row = cr.data + static_cast<std::size_t>(y) * static_cast<std::size_t>(cr.stride);
+        int count = kernels.convert444(luma_row, cb_row, cr_row, w, out, irregular.get());
+        for (int k = 0; k < count; ++k) {
+          int x = irregular[static_cast<std::size_t>(k)];
+          ConvertPixelExact(luma_row[x], cb_row[x], cr_row[x], out + 3 * x);
+        }
+      }
+      return 1;
+    }
   }
 
   ColourRowConverter converter(kernels.assemble, kernels.prepare);

@@ -11,11 +11,11 @@ void IdctStorePairScalar(const int16_t* first, uint8_t* out_first, std::ptrdiff_
 }
 
 const ImageKernels kScalarKernels{IdctStoreScalar, IdctStorePairScalar, nullptr,
-                                  PrepareOffsetsScalar};
+                                  PrepareOffsetsScalar, nullptr};
 const ImageKernels kSse2Kernels{IdctStoreSse2, IdctStorePairSse2, AssembleRowSse2,
-                                PrepareOffsetsScalar};
+                                PrepareOffsetsScalar, nullptr};
 const ImageKernels kAvx2Kernels{IdctStoreSse2, IdctStorePairAvx2, AssembleRowAvx2,
-                                PrepareOffsetsAvx2};
+                                PrepareOffsetsAvx2, ConvertRow444Avx2};
 
 }  // namespace
 

@@ -11,6 +11,7 @@ struct ImageKernels {
   IdctStorePairFn idct_pair;  // two blocks
   AssembleRowFn assemble;     // null for the scalar level: pixels go through the double formulas
   PrepareOffsetsFn prepare;
+  ConvertRow444Fn convert444;  // null where the offset rows are as fast
 };
 
 // The table of the level in use.

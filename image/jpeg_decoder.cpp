@@ -328,6 +328,14 @@ int JpegDecoder::DecodeScanFast() {
     }
   }
   const ImageKernels& kernels = GetImageKernels();
+  // Per scan component and zig-zag index: the natural place (high half) and the quantiser.
+  uint32_t coefficient_places[4][64];
+  for (int s = 0; s < m_iScanComponentCount; ++s) {
+    const int16_t* quant = m_aQuant[m_apScanComponents[s]->m_bQuantTable];
+    for (int k = 0; k < 64; ++k) {
+      coefficient_places[s][k] = (static_cast<uint32_t>(kZigZag[k]) << 16) | static_cast<uint16_t>(quant[k]);
+    }
+  }
 
   // Two coefficient buffers: the block being decoded, and the one waiting to be transformed
   // together with the next block that needs the full transform.
@@ -347,17 +355,36 @@ int JpegDecoder::DecodeScanFast() {
 
   for (FrameComponent& component : m_vComponents) component.m_iDcPredictor = 0;
   int since_restart = 0;
-  // The bit buffer lives in locals so that it stays in registers; only a refill that meets a
-  // marker byte or the end of the read buffer goes through memory.
+  // The bit buffer and the read position live in locals so that they stay in registers; only a
+  // refill that meets a 0xFF byte or the end of the read buffer goes through the reader.
   WideState taken = TakeWideState();
   uint64_t bits = taken.bits;
   int count = taken.count;
-  auto refill = [this, &bits, &count]() BRONTAVEL_ALWAYS_INLINE {
-    if (count >= 32) return;
-    WideState state{bits, count};
-    FillWide(state);
-    bits = state.bits;
-    count = state.count;
+  ByteWindow window = TakeWindow();
+  // A refill tops the buffer up to 56 to 63 bits from the next 8 bytes without a branch on how
+  // many it holds (where that branch goes changes every few symbols, and it is mispredicted);
+  // near a 0xFF byte or the end of the read buffer it goes byte by byte to at least 49. Bits
+  // past the count are those of the next byte, so ORing them in again later is harmless.
+  auto refill = [this, &bits, &count, &window]() BRONTAVEL_ALWAYS_INLINE {
+    if (__builtin_expect(window.end - window.next >= 8, 1)) {
+      uint64_t word;
+      std::memcpy(&word, window.next, 8);
+      // No 0xFF among the next 8 bytes: they go in as they are.
+      uint64_t inverted = ~word;
+      if (__builtin_expect(((inverted - 0x0101010101010101ull) & ~inverted & 0x8080808080808080ull) == 0, 1)) {
+        bits |= __builtin_bswap64(word) >> count;
+        window.next += (63 - count) >> 3;
+        count |= 56;
+        return;
+      }
+    }
+    if (count > 48) return;
+    ReturnWindow(window.next);
+    while (count <= 48) {
+      bits |= static_cast<uint64_t>(NextByte()) << (56 - count);
+      count += 8;
+    }
+    window = TakeWindow();
   };
   auto consume = [&bits, &count](int n) BRONTAVEL_ALWAYS_INLINE {
     bits <<= n;
@@ -369,8 +396,9 @@ int JpegDecoder::DecodeScanFast() {
     consume(n);
     return value;
   };
-  auto fail = [this, &flush_pending](JpegFailure failure) {
+  auto fail = [this, &flush_pending, &window](JpegFailure failure) {
     flush_pending();
+    ReturnWindow(window.next);
     return Fail(failure);
   };
 
@@ -414,21 +442,36 @@ int JpegDecoder::DecodeScanFast() {
             // AC coefficients.
             bool dc_only = true;
             int k = 0;
+            const uint32_t* places = coefficient_places[s];
+            // A refill leaves at least 49 bits: enough for a short coefficient from the wide
+            // lookup (at most 10 bits) and any symbol after it, so on the common path one
+            // refill serves two symbols.
             for (;;) {
               refill();
               entry = ac_lookup[static_cast<uint32_t>(bits >> (64 - FastHuffmanLookup::kBits))];
-              if (FastHuffmanLookup::HasValue(entry)) {
+              if (__builtin_expect(FastHuffmanLookup::HasValue(entry), 1)) {
                 consume(FastHuffmanLookup::Consumed(entry));
                 k += static_cast<int>((entry >> 12) & 15) + 1;
                 dc_only = false;
                 // One test for both ends: past the block is corrupt, the last place ends it.
-                if (k >= 63) {
+                if (__builtin_expect(k >= 63, 0)) {
                   if (k > 63) return fail(JpegFailure::kCorruptData);
-                  block[kZigZag[63]] = Product16(quant[63], static_cast<int16_t>(entry >> 16));
+                  block[places[63] >> 16] = Product16(static_cast<int16_t>(places[63]), static_cast<int16_t>(entry >> 16));
                   break;
                 }
-                block[kZigZag[k]] = Product16(quant[k], static_cast<int16_t>(entry >> 16));
-                continue;
+                block[places[k] >> 16] = Product16(static_cast<int16_t>(places[k]), static_cast<int16_t>(entry >> 16));
+                entry = ac_lookup[static_cast<uint32_t>(bits >> (64 - FastHuffmanLookup::kBits))];
+                if (__builtin_expect(FastHuffmanLookup::HasValue(entry), 1)) {
+                  consume(FastHuffmanLookup::Consumed(entry));
+                  k += static_cast<int>((entry >> 12) & 15) + 1;
+                  if (__builtin_expect(k >= 63, 0)) {
+                    if (k > 63) return fail(JpegFailure::kCorruptData);
+                    block[places[63] >> 16] = Product16(static_cast<int16_t>(places[63]), static_cast<int16_t>(entry >> 16));
+                    break;
+                  }
+                  block[places[k] >> 16] = Product16(static_cast<int16_t>(places[k]), static_cast<int16_t>(entry >> 16));
+                  continue;
+                }
               }
               int length, symbol;
               if (FastHuffmanLookup::KindOf(entry) == FastHuffmanLookup::kSymbol) {
@@ -447,7 +490,7 @@ int JpegDecoder::DecodeScanFast() {
               k += (symbol >> 4) + 1;
               if (k > 63) return fail(JpegFailure::kCorruptData);
               int size = symbol & 15;
-              block[kZigZag[k]] = Product16(quant[k], ExtendValue(take(size), size));
+              block[places[k] >> 16] = Product16(static_cast<int16_t>(places[k]), ExtendValue(take(size), size));
               dc_only = false;
               if (k == 63) break;
             }
@@ -477,6 +520,7 @@ int JpegDecoder::DecodeScanFast() {
       }
       if (++since_restart == m_iRestartInterval) {
         flush_pending();
+        ReturnWindow(window.next);
         ReturnWideState(WideState{bits, count});
         AlignToByte();
         bool last = row == m_iMcuRows - 1 && column == m_iMcuColumns - 1;
@@ -486,10 +530,12 @@ int JpegDecoder::DecodeScanFast() {
         taken = TakeWideState();
         bits = taken.bits;
         count = taken.count;
+        window = TakeWindow();
       }
     }
   }
   flush_pending();
+  ReturnWindow(window.next);
   ReturnWideState(WideState{bits, count});
   return 1;
 }

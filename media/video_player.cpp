@@ -166,7 +166,13 @@ void VideoPlayer::PaintVideo(platform::DeviceContext& dc) {
       m_MemoryDC.SelectObject(bitmap.get());
       m_pMemoryBitmap = std::move(bitmap);
     }
-    StretchSurface(dc, m_rcVideo, m_pMemoryBitmap.get(), m_rcClip);
+    // The poster is drawn from the clip's stated size; a poster of another size is drawn whole
+    // instead, since a source beyond its bitmap would draw nothing.
+    platform::Rect from = m_rcClip;
+    if (m_pMemoryBitmap &&
+        (from.Width() > m_pMemoryBitmap->Width() || from.Height() > m_pMemoryBitmap->Height()))
+      from = {0, 0, m_pMemoryBitmap->Width(), m_pMemoryBitmap->Height()};
+    StretchSurface(dc, m_rcVideo, m_pMemoryBitmap.get(), from);
     m_pPaintPicture = nullptr;
   }
   m_bRepaintPending = false;

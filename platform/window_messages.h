@@ -22,6 +22,7 @@ inline constexpr uint32_t kMessageLeftButtonUp = 0x0202;
 inline constexpr uint32_t kMessageLeftButtonDoubleClick = 0x0203;
 inline constexpr uint32_t kMessageUser = 0x0400;
 
+inline constexpr uintptr_t kSysCommandClose = 0xF060;
 inline constexpr uintptr_t kSysCommandScreenSave = 0xF140;
 
 // Something that receives messages: the host window, the player window.

@@ -52,8 +52,8 @@ class PlayerWindow final : public platform::MessageTarget {
   bool IsCreated() const { return m_bCreated; }
 
   void ShowNext();
-  // Called on the window thread when an item's transition starts ("transition") and when the item
-  // has come on, after its captions ("shown").
+  // Called on the window thread when an item's transition starts ("transition"), when its caption
+  // step starts on the bare picture ("captions"), and when the item has come on ("shown").
   void SetShownObserver(std::function<void(const char* event, int index)> observer) {
     m_shownObserver = std::move(observer);
   }

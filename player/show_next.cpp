@@ -100,6 +100,7 @@ void PlayerWindow::ShowNext() {
 
   if (m_CurrentItem.m_iKind == KIND_PICTURE && m_pCanvas) {
     if (result == 1 && !m_CurrentItem.m_pCaptions.empty()) {
+      if (m_shownObserver) m_shownObserver("captions", m_CurrentItem.m_iIndex);
       PlayCaptions(*m_pCanvas, dc, m_CurrentItem.m_pCaptions, m_pShownPicture, m_iAdvanceMode);
     } else if (pictureCame) {
       // No caption step to compose the stage: it is the bare picture, which later paints show

@@ -1,6 +1,7 @@
 #include <immintrin.h>
 
 #include "image/colour_kernels.h"
+#include "image/simd/colour_avx2.h"
 
 namespace {
 
@@ -16,56 +17,46 @@ inline __attribute__((always_inline)) __m256i LoadOffsets(const int16_t* row, in
   return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_unpacklo_epi16(o, o)), _mm_unpackhi_epi16(o, o), 1);
 }
 
-// Byte j of the 48 output bytes is channel j % 3 of pixel j / 3.
-struct InterleaveMasks {
-  __m128i m[3][3];  // [output chunk][channel]
-};
+}  // namespace
 
-InterleaveMasks MakeMasks() {
-  InterleaveMasks masks;
-  for (int chunk = 0; chunk < 3; ++chunk) {
-    for (int channel = 0; channel < 3; ++channel) {
-      alignas(16) int8_t bytes[16];
-      for (int i = 0; i < 16; ++i) {
-        int j = 16 * chunk + i;
-        bytes[i] = (j % 3 == channel) ? static_cast<int8_t>(j / 3) : static_cast<int8_t>(-128);
+namespace colour_avx2 {
+
+const InterleaveMasks& GetInterleaveMasks() {
+  static const InterleaveMasks masks = [] {
+    InterleaveMasks made;
+    for (int chunk = 0; chunk < 3; ++chunk) {
+      for (int channel = 0; channel < 3; ++channel) {
+        alignas(16) int8_t bytes[16];
+        for (int i = 0; i < 16; ++i) {
+          int j = 16 * chunk + i;
+          bytes[i] = (j % 3 == channel) ? static_cast<int8_t>(j / 3) : static_cast<int8_t>(-128);
+        }
+        made.m[chunk][channel] = _mm_load_si128(reinterpret_cast<const __m128i*>(bytes));
       }
-      masks.m[chunk][channel] = _mm_load_si128(reinterpret_cast<const __m128i*>(bytes));
     }
-  }
+    return made;
+  }();
   return masks;
 }
 
-}  // namespace
+}  // namespace colour_avx2
+
+using namespace colour_avx2;
 
 void AssembleRowAvx2(const uint8_t* luma, const int16_t* blue, const int16_t* green,
                      const int16_t* red, int h_shift, int width, uint8_t* bgr) {
-  static const InterleaveMasks masks = MakeMasks();
+  const InterleaveMasks& masks = GetInterleaveMasks();
   int x = 0;
-  // 32 pixels: pixels 0-15 in the low lanes, 16-31 in the high lanes, so every byte shuffle
-  // does the work of two.
-  __m256i wide[3][3];
-  for (int chunk = 0; chunk < 3; ++chunk) {
-    for (int channel = 0; channel < 3; ++channel) wide[chunk][channel] = _mm256_broadcastsi128_si256(masks.m[chunk][channel]);
-  }
+  const WideMasks wide = Widen(masks);
   for (; x + 32 <= width; x += 32) {
     __m256i y_low = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(luma + x)));
     __m256i y_high = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(luma + x + 16)));
     auto channel = [&](const int16_t* offsets) __attribute__((always_inline)) {
       __m256i low = _mm256_adds_epi16(y_low, LoadOffsets(offsets, x, h_shift));
       __m256i high = _mm256_adds_epi16(y_high, LoadOffsets(offsets, x + 16, h_shift));
-      return _mm256_permute4x64_epi64(_mm256_packus_epi16(low, high), 0xD8);
+      return _mm256_packus_epi16(low, high);
     };
-    __m256i b = channel(blue), g = channel(green), r = channel(red);
-    __m256i v[3];
-    for (int chunk = 0; chunk < 3; ++chunk) {
-      v[chunk] = _mm256_or_si256(_mm256_or_si256(_mm256_shuffle_epi8(b, wide[chunk][0]), _mm256_shuffle_epi8(g, wide[chunk][1])),
-                                 _mm256_shuffle_epi8(r, wide[chunk][2]));
-    }
-    uint8_t* out = bgr + 3 * x;
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_permute2x128_si256(v[0], v[1], 0x20));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32), _mm256_permute2x128_si256(v[2], v[0], 0x30));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 64), _mm256_permute2x128_si256(v[1], v[2], 0x31));
+    StoreInterleaved32(channel(blue), channel(green), channel(red), wide, bgr + 3 * x);
   }
   for (; x + 16 <= width; x += 16) {
     __m256i y = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(luma + x)));

@@ -13,6 +13,7 @@
 #include "tests/app/player_session.h"
 #include "tests/support/run_command.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/support/test_jpeg.h"
 
 namespace {
 
@@ -26,6 +27,7 @@ const Rgb kRed = {220, 30, 30};
 const Rgb kGreen = {30, 200, 40};
 const Rgb kBlue = {30, 40, 210};
 const Rgb kBlack = {0, 0, 0};
+const Rgb kYellow = {250, 240, 20};
 
 class PlayerEndToEnd : public ::testing::Test {
  protected:
@@ -186,6 +188,83 @@ TEST_F(PlayerEndToEnd, RunKilledOutrightIsClearedByTheNextStart) {
   EXPECT_EQ(left.size(), 1u);  // this run's own
   EXPECT_TRUE(std::filesystem::exists(Tmp() / "brontavel-other"));
   EscapeAndExpectCleanExit(next);
+}
+
+TEST_F(PlayerEndToEnd, TimedFilmIgnoresPageKeysAndClicksAndKeepsToItsTimer) {
+  std::string film = ThreePictureFilm("timed", true, 2);
+  PlayerRun run(film, Tmp());
+  ASSERT_TRUE(run.WaitShown(1)) << run.Stderr();
+  player_test::Xdotool("key Next key Prior mousemove 512 384 click 1 key Next");
+  // Any of them acting would bring item 2 or 3 on long before the timer does.
+  EXPECT_FALSE(run.WaitShown(2, 1200));
+  EXPECT_TRUE(Near(StageCentre(), kRed));
+  ASSERT_TRUE(run.WaitShown(3, 8000)) << run.Stderr();
+  EXPECT_EQ(run.Shown(), (std::vector<int>{1, 2, 3}));
+  EscapeAndExpectCleanExit(run);
+}
+
+TEST_F(PlayerEndToEnd, CaptionComesOnAfterItsStepOverTheBarePicture) {
+  // A yellow caption over the blue picture, at a known place on the stage; its effect draws
+  // nothing in the first half of the caption step.
+  std::string manifest =
+      "{\"advance\": \"manual\", \"loop\": false, \"items\": [{\"kind\": \"picture\", "
+      "\"file\": \"" + m_blue + "\", \"steps\": 2, \"captions\": [{\"text\": \"MMMM\", "
+      "\"effect\": \"half-time\", \"x\": 100, \"y\": 100, \"color\": \"#FAF014\", "
+      "\"font\": {\"face\": \"DejaVu Sans\", \"height\": -96, \"weight\": 700}}]}]}";
+  std::string output;
+  std::string film = player_test::PackFilm(m_dir.path(), manifest, &output);
+  ASSERT_FALSE(film.empty()) << output;
+  // The caption's block on the screen: the stage starts at (112, 84).
+  const int x = 112 + 100, y = 84 + 100, width = 400, height = 120;
+  PlayerRun run(film, Tmp());
+  ASSERT_TRUE(WaitFor([&] { return run.EventCount("captions") >= 1 || run.Exited(); }, 10000))
+      << run.Stderr();
+  run.Freeze();
+  int captionBefore = player_test::CountNear(x, y, width, height, kYellow);
+  int pictureBefore = player_test::CountNear(x, y, width, height, kBlue);
+  run.Continue();
+  EXPECT_EQ(captionBefore, 0);
+  EXPECT_GE(pictureBefore, width * height * 98 / 100) << "the bare picture is not on the stage";
+  ASSERT_TRUE(run.WaitShown(1)) << run.Stderr();
+  int captionAfter = player_test::CountNear(x, y, width, height, kYellow);
+  EXPECT_GT(captionAfter, 2000);
+  EXPECT_LT(captionAfter, width * height / 2 + 2000);
+  // Nothing of the caption outside its block.
+  EXPECT_EQ(player_test::CountNear(112, 84 + 300, 800, 200, kYellow), 0);
+  EXPECT_TRUE(Near(StageCentre(), kBlue));
+  EscapeAndExpectCleanExit(run);
+}
+
+// A picture larger than the screen, green with a red band along its left edge: zoomed in, the
+// band shows at the window's left edge, and the arrow keys pan over it.
+TEST_F(PlayerEndToEnd, KeypadZoomsAndArrowsPanThePicture) {
+  std::string big = MakeTestJpeg(m_dir.path(), "big", 1280, 960, 95, [](int px, int) {
+    return px < 20 ? std::array<uint8_t, 3>{220, 30, 30} : std::array<uint8_t, 3>{30, 200, 40};
+  });
+  ASSERT_FALSE(big.empty());
+  std::string manifest = "{\"advance\": \"manual\", \"loop\": false, \"items\": [{\"kind\": "
+                         "\"picture\", \"file\": \"" + big + "\", \"steps\": 2}]}";
+  std::string output;
+  std::string film = player_test::PackFilm(m_dir.path(), manifest, &output);
+  ASSERT_FALSE(film.empty()) << output;
+  PlayerRun run(film, Tmp());
+  ASSERT_TRUE(run.WaitShown(1)) << run.Stderr();
+  auto edge = [] { return player_test::PixelAt(30, 300); };
+  ASSERT_TRUE(WaitFor([] { return Near(StageCentre(), kGreen); }, 3000));
+  EXPECT_TRUE(Near(edge(), kBlack, 4));  // outside the stage
+  // Twice the picture's size fills the window from the picture's top-left corner.
+  player_test::Xdotool("key KP_Add");
+  EXPECT_TRUE(WaitFor([&] { return Near(edge(), kRed); }, 3000)) << "zoom in";
+  player_test::Xdotool("key Right");
+  EXPECT_TRUE(WaitFor([&] { return Near(edge(), kGreen); }, 3000)) << "pan right";
+  player_test::Xdotool("key Left");
+  EXPECT_TRUE(WaitFor([&] { return Near(edge(), kRed); }, 3000)) << "pan left";
+  // Back to the picture's own size, then half of it, centred in the window.
+  player_test::Xdotool("key KP_Subtract key KP_Subtract");
+  EXPECT_TRUE(WaitFor([&] { return Near(edge(), kBlack, 4); }, 3000)) << "zoom out";
+  EXPECT_TRUE(Near(StageCentre(), kGreen));
+  EXPECT_FALSE(run.Exited());
+  EscapeAndExpectCleanExit(run);
 }
 
 // Where a film gives the player nothing to show, the stage stays black and Escape still ends it.

@@ -13,6 +13,7 @@
 #include "tests/app/player_session.h"
 #include "tests/support/run_command.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/support/test_jpeg.h"
 
 namespace {
 
@@ -26,6 +27,8 @@ namespace fs = std::filesystem;
 
 const Rgb kGreen = {30, 200, 40};
 const Rgb kBlue = {30, 40, 210};
+const Rgb kWhite = {255, 255, 255};
+const Rgb kBlack = {0, 0, 0};
 
 // A second of a 440 Hz tone, 8 kHz mono 16-bit.
 void WriteTone(const fs::path& path) {
@@ -111,6 +114,40 @@ TEST_F(PlayerMediaEndToEnd, ClipPlaysThenShowsItsPosterAndTheFilmGoesOn) {
   player_test::Xdotool("key Next");
   ASSERT_TRUE(run.WaitShown(2)) << run.Stderr();
   EXPECT_TRUE(WaitFor([] { return Near(StageCentre(), kGreen); }, 3000));
+  EscapeAndExpectCleanExit(run);
+}
+
+TEST_F(PlayerMediaEndToEnd, ZoomAndPanKeysDoNothingOnAVideoItem) {
+  REQUIRE_TOOL("ffmpeg");
+  fs::path clip = m_dir.path() / "clip.avi";
+  ASSERT_EQ(test_support::RunCommand("ffmpeg -loglevel error -f lavfi -i "
+                                     "color=c=white:size=160x120:rate=10 -t 0.5 -c:v mjpeg '" +
+                                     clip.string() + "'"),
+            0);
+  // A picture larger than the screen, zoomed in before a clip that claims to be as large: keys
+  // that reached the picture view would pan the zoomed picture onto the screen.
+  std::string big = MakeTestJpeg(m_dir.path(), "big", 1280, 960, 90, [](int, int) {
+    return std::array<uint8_t, 3>{30, 200, 40};
+  });
+  ASSERT_FALSE(big.empty());
+  std::string film = Pack("{\"advance\": \"manual\", \"loop\": false, \"items\": ["
+                          "{\"kind\": \"picture\", \"file\": \"" + big + "\", \"steps\": 2},"
+                          "{\"kind\": \"video\", \"file\": \"" + clip.string() +
+                          "\", \"width\": 1280, \"height\": 960}]}");
+  PlayerRun run(film, Tmp());
+  ASSERT_TRUE(run.WaitShown(1)) << run.Stderr();
+  auto edge = [] { return player_test::PixelAt(30, 300); };
+  player_test::Xdotool("key KP_Add");
+  ASSERT_TRUE(WaitFor([&] { return Near(edge(), kGreen); }, 3000)) << "zoom in";
+  player_test::Xdotool("key Next");
+  ASSERT_TRUE(run.WaitShown(2)) << run.Stderr();
+  // The clip's last frame stays on the stage once it has played.
+  ASSERT_TRUE(WaitFor([&] { return Near(StageCentre(), kWhite) && Near(edge(), kBlack, 4); }, 8000))
+      << run.Stderr();
+  player_test::Xdotool("key Right key Down key KP_Add key Left key KP_Subtract key Up");
+  EXPECT_FALSE(WaitFor(
+      [&] { return !Near(StageCentre(), kWhite) || !Near(edge(), kBlack, 4); }, 800));
+  EXPECT_FALSE(run.Exited());
   EscapeAndExpectCleanExit(run);
 }
 

@@ -97,6 +97,24 @@ Rgb PixelAt(int x, int y) {
           static_cast<int>(value & 0xFF)};
 }
 
+int CountNear(int x, int y, int width, int height, const Rgb& colour, int tolerance) {
+  std::string output;
+  std::string command = "import -window root -crop " + std::to_string(width) + "x" +
+                        std::to_string(height) + "+" + std::to_string(x) + "+" +
+                        std::to_string(y) + " -depth 8 rgb:- 2>/dev/null";
+  if (test_support::RunCommand(command, &output) != 0 ||
+      output.size() != static_cast<std::size_t>(width) * height * 3) {
+    return -1;
+  }
+  int count = 0;
+  for (std::size_t i = 0; i + 2 < output.size(); i += 3) {
+    Rgb pixel = {static_cast<unsigned char>(output[i]), static_cast<unsigned char>(output[i + 1]),
+                 static_cast<unsigned char>(output[i + 2])};
+    count += Near(pixel, colour, tolerance);
+  }
+  return count;
+}
+
 bool Near(const Rgb& a, const Rgb& b, int tolerance) {
   for (int i = 0; i < 3; ++i) {
     if (a[i] < 0 || std::abs(a[i] - b[i]) > tolerance) return false;
@@ -137,8 +155,10 @@ PlayerRun::PlayerRun(const std::string& executable, const std::filesystem::path&
   std::vector<std::string> env = {tmpdir, log, "BRONTAVEL_MESSAGES=stderr"};
 #ifdef __SANITIZE_ADDRESS__
   // Under the sanitizers the player draws without the GL driver, whose just-in-time code defeats
-  // the leak check's stacks; what the libraries keep until exit is suppressed by name.
+  // the leak check's stacks and whose worker threads, ending at exit, can bring the leak check
+  // down; what the libraries keep until exit is suppressed by name.
   env.push_back("SDL_RENDER_DRIVER=software");
+  env.push_back("SDL_FRAMEBUFFER_ACCELERATION=0");
   env.push_back(std::string("LSAN_OPTIONS=suppressions=") + BRONTAVEL_SOURCE_DIR +
                 "/tests/app/player_lsan_suppressions.txt");
 #endif
@@ -182,6 +202,15 @@ std::vector<int> PlayerRun::Shown() const {
   return shown;
 }
 
+int PlayerRun::EventCount(const std::string& event) const {
+  std::ifstream in(m_log);
+  std::string word;
+  int index;
+  int count = 0;
+  while (in >> word >> index) count += word == event;
+  return count;
+}
+
 bool PlayerRun::WaitShown(std::size_t count, int milliseconds) const {
   return WaitFor([&] { return Shown().size() >= count; }, milliseconds);
 }
@@ -218,6 +247,24 @@ std::vector<std::filesystem::path> PlayerRun::RunDirectories() const {
 
 void PlayerRun::Kill(int signal) {
   if (m_pid > 0 && !m_bExited) kill(m_pid, signal);
+}
+
+void PlayerRun::Freeze() {
+  if (m_pid <= 0 || m_bExited) return;
+  kill(m_pid, SIGSTOP);
+  // Stopped once /proc says so: the state field after the name.
+  WaitFor(
+      [&] {
+        std::string stat = ReadAll("/proc/" + std::to_string(m_pid) + "/stat");
+        std::size_t close = stat.rfind(')');
+        return close != std::string::npos && close + 2 < stat.size() &&
+               (stat[close + 2] == 'T' || stat[close + 2] == 't');
+      },
+      2000);
+}
+
+void PlayerRun::Continue() {
+  if (m_pid > 0 && !m_bExited) kill(m_pid, SIGCONT);
 }
 
 }  // namespace player_test

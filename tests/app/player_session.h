@@ -39,6 +39,9 @@ using Rgb = std::array<int, 3>;
 // The pixel of the root window at (x, y); {-1,-1,-1} when the screen could not be read.
 Rgb PixelAt(int x, int y);
 bool Near(const Rgb& a, const Rgb& b, int tolerance = 24);
+// How many pixels of the screen's rectangle at (x, y) of that size are near the colour; -1 when
+// the screen could not be read.
+int CountNear(int x, int y, int width, int height, const Rgb& colour, int tolerance = 40);
 inline Rgb StageCentre() { return PixelAt(kScreenWidth / 2, kScreenHeight / 2); }
 
 // xdotool commands on the virtual display ("key Escape", "click 1").
@@ -62,6 +65,8 @@ class PlayerRun {
 
   // Items that have come on, in order.
   std::vector<int> Shown() const;
+  // Log lines "<event> <index>" of one event ("transition", "captions", "shown").
+  int EventCount(const std::string& event) const;
   // Waits until `count` items have come on.
   bool WaitShown(std::size_t count, int milliseconds = 10000) const;
   // Waits for the exit; its code, or -1 when it did not end in time (it is then killed), or
@@ -72,6 +77,9 @@ class PlayerRun {
   // The run's private directories still in `tmp`.
   std::vector<std::filesystem::path> RunDirectories() const;
   void Kill(int signal);
+  // Stops the process where it is (SIGSTOP) until Continue, so that a screenshot sees one frame.
+  void Freeze();
+  void Continue();
 
  private:
   pid_t m_pid = -1;

@@ -124,6 +124,73 @@ TEST(ColourKernels, ChromaReplicationAcrossAndTailColumns) {
   }
 }
 
+// Full-resolution rows straight from Y, Cb and Cr: the AVX2 kernel writes the bytes and the
+// list of its table twin, and with the listed pixels recomputed every pixel is exact.
+TEST(ColourKernels, FullResolutionRowsMatchTheTwinAndTheDoubleFormulas) {
+  std::vector<ConvertRow444Fn> kernels = {ConvertRow444Scalar};
+  if (HaveAvx2()) kernels.push_back(ConvertRow444Avx2);
+  auto check = [&kernels](const std::vector<uint8_t>& luma, const std::vector<uint8_t>& cb, const std::vector<uint8_t>& cr,
+                          const char* what) {
+    const int width = static_cast<int>(luma.size());
+    std::vector<uint8_t> twin(luma.size() * 3 + 1, 0xAB);
+    std::vector<int> twin_list(luma.size() + 1, -7);
+    int twin_count = 0;
+    for (ConvertRow444Fn kernel : kernels) {
+      std::vector<uint8_t> got(luma.size() * 3 + 1, 0xAB);
+      std::vector<int> list(luma.size() + 1, -7);
+      int count = kernel(luma.data(), cb.data(), cr.data(), width, got.data(), list.data());
+      ASSERT_EQ(got.back(), 0xAB) << what << ": wrote past the row";
+      if (kernel == ConvertRow444Scalar) {
+        twin = got;
+        twin_list = list;
+        twin_count = count;
+      } else {
+        ASSERT_EQ(count, twin_count) << what;
+        ASSERT_TRUE(list == twin_list) << what;
+        ASSERT_TRUE(got == twin) << what;
+      }
+      for (int k = 0; k < count; ++k) {
+        std::size_t x = static_cast<std::size_t>(list[static_cast<std::size_t>(k)]);
+        ConvertPixelExact(luma[x], cb[x], cr[x], &got[3 * x]);
+      }
+      for (std::size_t x = 0; x < luma.size(); ++x) {
+        uint8_t expected[3];
+        ConvertPixelExact(luma[x], cb[x], cr[x], expected);
+        ASSERT_EQ(0, std::memcmp(expected, &got[3 * x], 3)) << what << ": pixel " << x << " Y " << int(luma[x]) << " Cb "
+                                                            << int(cb[x]) << " Cr " << int(cr[x]);
+      }
+    }
+  };
+  // Every pair with every Y: one row per Cb value, Y and Cr running through the row.
+  const int step = image_test::kSanitized ? 5 : 1;
+  std::vector<uint8_t> luma(65536), cb(65536), cr(65536);
+  for (int c = 0; c < 256; c += step) {
+    for (int i = 0; i < 65536; ++i) {
+      luma[static_cast<std::size_t>(i)] = static_cast<uint8_t>(i >> 8);
+      cb[static_cast<std::size_t>(i)] = static_cast<uint8_t>(c);
+      cr[static_cast<std::size_t>(i)] = static_cast<uint8_t>(i * 7 + (i >> 8));
+    }
+    check(luma, cb, cr, "sweep");
+  }
+  // Short rows and tails, with the pairs that go through the tables in different lanes.
+  std::mt19937 rng(5);
+  for (int width : {1, 8, 31, 32, 33, 64, 104, 1000}) {
+    std::vector<uint8_t> y(static_cast<std::size_t>(width)), b(y.size()), r(y.size());
+    for (std::size_t i = 0; i < y.size(); ++i) {
+      y[i] = static_cast<uint8_t>(rng());
+      b[i] = static_cast<uint8_t>(rng());
+      r[i] = static_cast<uint8_t>(rng());
+    }
+    const uint8_t special[][2] = {{78, 178}, {178, 78}, {3, 0}, {253, 255}};
+    for (int i = 0; i < 4; ++i) {
+      std::size_t at = static_cast<std::size_t>((i * 13 + 5) % width);
+      b[at] = special[i][0];
+      r[at] = special[i][1];
+    }
+    check(y, b, r, "tail");
+  }
+}
+
 TEST(ColourKernels, ComputedOffsetsMatchTheTablesForEveryPair) {
   if (!HaveAvx2()) GTEST_SKIP() << "no AVX2";
   // Every (Cb, Cr) pair once, then shorter rows from odd starts for the tails.

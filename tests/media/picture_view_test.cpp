@@ -70,7 +70,7 @@ class PictureViewTest : public ::testing::Test {
     return item;
   }
   std::string Jpeg(int width, int height) {
-    return MakeTestJpeg(dir.path(), "p" + std::to_string(width), width, height, 95, Gradient);
+    return MakeTestJpeg(dir.path(), std::string("p").append(std::to_string(width)), width, height, 95, Gradient);
   }
 
   test_support::ScratchDir dir;

@@ -144,6 +144,31 @@ TEST_F(VideoPlayerTest, AClipRunsEndsAndShowsItsPosterOnce) {
   EXPECT_TRUE(boxes.empty());
 }
 
+TEST_F(VideoPlayerTest, APosterSmallerThanTheClipsStatedSizeIsDrawnWhole) {
+  // The item claims more than the stage, and more than the poster's bitmap holds.
+  const std::string clip = Clip("large.avi", 320, 240);
+  ASSERT_FALSE(clip.empty());
+  FilmItem item = Item(clip, 1280, 960);
+  VideoPlayer video(owner, &item, stage, poster);
+  window.video = &video;
+  PictureSource* next = nullptr;
+  ASSERT_EQ(video.PrepareVideo(clip.c_str(), 1280, 960, "0", &next), 1);
+  PictureSource *current = nullptr, *previous = nullptr;
+  video.StartVideo(&item, true, &current, &previous);
+  ASSERT_TRUE(RunUntil([&] {
+    platform::ClipPlayer* events = video.CurrentEventHandle();
+    if (events && events->EventSignalled()) video.DrainEvents();
+    return !video.IsClipPlaying();
+  }));
+  EXPECT_EQ(window.paints, 1);
+  for (auto [x, y] : {std::pair{150, 120}, std::pair{500, 400}, std::pair{880, 650}}) {
+    const std::array<uint8_t, 3> pixel = Pixel(surface, x, y);
+    EXPECT_NEAR(pixel[2], 200, 8) << x << "," << y;
+    EXPECT_NEAR(pixel[0], 90, 8) << x << "," << y;
+  }
+  video.StopVideo(false);
+}
+
 TEST_F(VideoPlayerTest, ABrokenClipGivesTheMessageAndNoClip) {
   test_support::WriteText(dir / "broken.avi", "RIFF....AVI LIST nothing that plays here");
   const std::string broken = dir / "broken.avi";

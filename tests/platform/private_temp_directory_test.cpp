@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "tests/support/scratch_dir.h"
 
@@ -110,6 +111,22 @@ TEST_F(TempRoot, OnlyDirectoriesOfGoneRunsAreRemoved) {
   EXPECT_TRUE(fs::is_symlink(link));
   EXPECT_TRUE(fs::exists(reused / "123.wav"));
   chmod(open.c_str(), 0700);
+}
+
+TEST(TempDirectoryOwner, OnlyTheFormARunWritesIsRead) {
+  platform::TempDirectoryOwner owner;
+  const std::string good = "4242 1234567\n";
+  ASSERT_TRUE(platform::ParseTempDirectoryOwner(good.data(), good.size(), &owner));
+  EXPECT_EQ(owner.pid, 4242);
+  EXPECT_EQ(owner.startTime, "1234567");
+  const std::vector<std::string> bad = {
+      "",          "4242",         "4242 ",       "4242 \n",       " 4242 1\n",
+      "4242  1\n", "4242 1",       "4242 1\n\n", "0 1\n",          "-1 1\n",
+      "+4 1\n",    "4242 1x\n",    "1234567890 1\n", "1 123456789012345678901\n",
+      std::string("42\0 1\n", 6)};
+  for (const std::string& text : bad) {
+    EXPECT_FALSE(platform::ParseTempDirectoryOwner(text.data(), text.size(), &owner)) << text;
+  }
 }
 
 }  // namespace

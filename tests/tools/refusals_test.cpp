@@ -5,8 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -26,7 +28,7 @@ namespace fs = std::filesystem;
 
 const std::string kBin = BRONTAVEL_BIN_DIR;
 
-// Type and bytes of everything under the folder, by path.
+// Type, size and a digest of the bytes of everything under the folder, by path.
 std::map<std::string, std::string> Snapshot(const fs::path& dir) {
   std::map<std::string, std::string> files;
   for (const fs::directory_entry& entry : fs::recursive_directory_iterator(dir)) {
@@ -35,7 +37,9 @@ std::map<std::string, std::string> Snapshot(const fs::path& dir) {
     value = std::to_string(static_cast<int>(status.type())) + ":";
     if (status.type() == fs::file_type::regular) {
       std::vector<unsigned char> bytes = ReadBytes(entry.path().string());
-      value.append(bytes.begin(), bytes.end());
+      std::string_view view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+      value += std::to_string(bytes.size()) + ":" +
+               std::to_string(std::hash<std::string_view>{}(view));
     }
   }
   return files;
@@ -402,7 +406,10 @@ TEST_F(Refusals, InfoTellsOfDamageInTheDescriptionInItsOwnWords) {
   ASSERT_TRUE(LocateEmbeddedFilm((dir / "film").c_str(), location));
   const std::vector<unsigned char> film = ReadBytes(dir / "film");
   int complaints = 0;
-  for (std::int32_t at = 0; at < location.descriptionLength; at += 64) {
+  // About fifty flips spread over the whole description, the header's every 64 bytes among them:
+  // each one runs the tool once, which an unoptimised sanitizer build does slowly.
+  const std::int32_t step = std::max<std::int32_t>(64, (location.descriptionLength / 48 + 63) / 64 * 64);
+  for (std::int32_t at = 0; at < location.descriptionLength; at += at < 512 ? 64 : step) {
     std::vector<unsigned char> damaged = film;
     damaged[static_cast<std::size_t>(location.descriptionOffset + at)] ^= 0xFF;
     WriteBytes(dir / "damaged", damaged);

@@ -67,6 +67,14 @@ inline bool WalksUnclamped(const ResampledSpan& span) {
   return static_cast<uint64_t>(span.first) + count <= static_cast<uint64_t>(span.last);
 }
 
+// Pixels t = 0..count - 1 of target from base + floor(t * increment / 2^32) * 3, the first wide
+// of them by four-byte moves (each spilling one byte that the next pixel overwrites). One copy, out
+// of line and built with its loop aligned: inlined into each routine, the compiler left the loop
+// unaligned and its time per frame moved by a third with where it landed (pendulum 166 or 229 us
+// from the same source).
+void WalkUnclamped(uint8_t* target, const uint8_t* base, uint64_t increment, int32_t count,
+                   int32_t wide);
+
 // One frame row of width pixels: the span's positions from sourceRow, the rest from
 // backgroundRow in place, or black when there is no background.
 inline void DrawRow(uint8_t* frameRow, const uint8_t* sourceRow, const uint8_t* backgroundRow,
@@ -87,14 +95,9 @@ inline void DrawRow(uint8_t* frameRow, const uint8_t* sourceRow, const uint8_t* 
   }
   if (hi < lo) return;
   if (lo == span.lo && WalksUnclamped(span)) {
-    // t * reciprocal, summed up one pixel at a time.
-    const uint8_t* base = sourceRow + span.first * 3;
-    const uint64_t increment = span.reciprocal;
-    uint64_t position = 0;
-    uint8_t* target = frameRow + lo * 3;
-    const int32_t count = hi - lo + 1;
     // Four-byte moves while both the pixel written next and the source pixel after the one read
     // lie in their rows; the spill is overwritten by the next pixel.
+    const int32_t count = hi - lo + 1;
     const int64_t roomInSource = static_cast<int64_t>(width) - 2 - span.first;
     int64_t wide = count - 1;
     if (roomInSource < 0) {
@@ -105,17 +108,8 @@ inline void DrawRow(uint8_t* frameRow, const uint8_t* sourceRow, const uint8_t* 
                                span.sourceLength - 1) / span.sourceLength;
       if (passing < wide) wide = passing;
     }
-    int32_t t = 0;
-    for (; t < wide; ++t) {
-      uint32_t pixel;
-      std::memcpy(&pixel, base + (position >> 32) * 3, 4);
-      std::memcpy(target + t * 3, &pixel, 4);
-      position += increment;
-    }
-    for (; t < count; ++t) {
-      CopyPixel(target + t * 3, base + (position >> 32) * 3);
-      position += increment;
-    }
+    WalkUnclamped(frameRow + lo * 3, sourceRow + span.first * 3, span.reciprocal, count,
+                  static_cast<int32_t>(wide));
     return;
   }
   for (int32_t position = lo; position <= hi; ++position)

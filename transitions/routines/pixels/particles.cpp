@@ -99,18 +99,24 @@ void Frame(const EffectCallBlock* block) {
   const double g = EasedProgress(x);
   const int32_t o = static_cast<int32_t>(2000 * (0.5 - std::fabs(g - 0.5)));
   const int32_t th = static_cast<int32_t>(x * 256);
+  // Locals, not the state: the pixel stores could alias it, and its fields would be read again
+  // after every block.
   const size_t stride = kept.stage.RowBytes();
   const uint8_t* const pictures[2] = {kept.stage.oldPixels, kept.stage.newPixels};
   uint8_t* frame = kept.stage.framePixels;
   uint32_t* landings = kept.landings.get();
   const uint8_t* threshold = kept.thresholds.get();
-  for (int32_t a = 0; a < kept.blockRows; ++a, threshold += kept.blockColumns) {
-    const size_t first = static_cast<size_t>(a) * kept.blockColumns;
+  const int32_t* dx = kept.dx.get();
+  const int32_t* dy = kept.dy.get();
+  const int32_t blockColumns = kept.blockColumns;
+  const int32_t blockRows = kept.blockRows;
+  const int32_t width = kept.stage.width;
+  for (int32_t a = 0; a < blockRows; ++a, threshold += blockColumns) {
+    const size_t first = static_cast<size_t>(a) * blockColumns;
     GetParticleLandingKernels().particleLandings(
-        landings, ParticleRow{kept.dx.get() + first, kept.dy.get() + first, kept.blockColumns, a, o,
-                              kept.stage.width});
+        landings, ParticleRow{dx + first, dy + first, blockColumns, a, o, width});
     size_t from = static_cast<size_t>(2 * a) * stride;
-    for (int32_t b = 0; b < kept.blockColumns; ++b, from += 6) {
+    for (int32_t b = 0; b < blockColumns; ++b, from += 6) {
       // An index, not a branch: which picture is as good as random.
       const uint8_t* pixels = pictures[th >= threshold[b]] + from;
       uint8_t* to = frame + landings[b];

@@ -46,8 +46,13 @@ void Frame(const EffectCallBlock* block) {
   }
   std::memcpy(kept.stage.framePixels, kept.stage.newPixels, kept.stage.Bytes());
   const int32_t g = ShatterPull(block->frame, block->frames);
-  const int32_t w = kept.stage.width;
-  const int32_t h = kept.stage.height;
+  // Locals, not the state: the pixel stores could alias it, and its fields would be read again
+  // after every block.
+  const StageView stage = kept.stage;
+  const int32_t* fallX = kept.fall.XList();
+  const int32_t* fallY = kept.fall.YList();
+  const int32_t w = stage.width;
+  const int32_t h = stage.height;
   const int32_t s = kept.side;
   const int32_t blocksPerRow = w / s;
   // Blocks counted from the top left of the screen, b from the right edge; rows below are from
@@ -55,16 +60,16 @@ void Frame(const EffectCallBlock* block) {
   for (int32_t a = 0; a < h / s; ++a) {
     for (int32_t b = 0; b < blocksPerRow; ++b) {
       const size_t k = static_cast<size_t>(a) * blocksPerRow + b;
-      int32_t r = a * s + ShatterShift(kept.fall.Y(k), g);
+      int32_t r = a * s + ShatterShift(fallY[k], g);
       if (r <= 0 || r >= h) continue;
       r = std::min(r, h - s);
-      int32_t u = b * s + ShatterShift(kept.fall.X(k) - w, g);
+      int32_t u = b * s + ShatterShift(fallX[k] - w, g);
       if (u <= 0 || u >= w) continue;
       u = std::min(u + s / 2, w);
       const int32_t columns = std::min(u, s);
       // Screen rows a*s .. a*s+s-1 are buffer rows h-a*s-s .. h-a*s-1.
-      CopyPixelRect(kept.stage, kept.stage.oldPixels, w - (b + 1) * s, h - a * s - s, columns, s,
-                    w - u, h - r - s);
+      CopyPixelRect(stage, stage.oldPixels, w - (b + 1) * s, h - a * s - s, columns, s, w - u,
+                    h - r - s);
     }
   }
 }
