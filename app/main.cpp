@@ -79,9 +79,8 @@ int main() {
       }
     }
     platform::TerminationSignalWatch watch;
-    watch.Start([&queue, &host] {
-      queue.Post(&host, platform::kMessageKeyDown, platform::kKeyEscape, 0);
-    });
+    watch.Start(
+        [&queue, &host] { queue.Post(&host, platform::kMessageKeyDown, platform::kKeyEscape, 0); });
 
     platform::MessageQueue::Send(&host, platform::kMessageCreate);
     queue.Invalidate(&host, true);

@@ -95,8 +95,7 @@ void ProgressBox::DestroyWindow() {
   m_pDesktop = nullptr;
 }
 
-void ProgressBox::DrawText(platform::Surface& surface, int left, int top,
-                           const std::string& text) {
+void ProgressBox::DrawText(platform::Surface& surface, int left, int top, const std::string& text) {
   if (!m_pFont) {
     platform::LogFont face;
     face.height = -12;  // 9 points

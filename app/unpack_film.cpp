@@ -31,8 +31,8 @@ bool Extract(std::string& field, std::int64_t m, std::int64_t size, const Unpack
   std::string name = UnpackedFileName(field);
   if (name.empty() || size < 0 || m + size > kLargestOffset + 1) return false;
   std::string target = setting.strTempDir + name;
-  if (!CopyFileRange(executablePath, static_cast<std::int32_t>(m),
-                     static_cast<std::int32_t>(size), target.c_str())) {
+  if (!CopyFileRange(executablePath, static_cast<std::int32_t>(m), static_cast<std::int32_t>(size),
+                     target.c_str())) {
     return false;
   }
   field = target;
@@ -48,8 +48,8 @@ std::string UnpackedFileName(const std::string& storedPath) {
 }
 
 int UnpackFilm(FilmDocument& document, const UnpackSetting& setting,
-               platform::DesktopWindow* desktop, const char* executablePath,
-               const char* filmPath, std::int64_t mediaBase) {
+               platform::DesktopWindow* desktop, const char* executablePath, const char* filmPath,
+               std::int64_t mediaBase) {
   bool clipPlayer = setting.clipPlayerAvailable && setting.clipPlayerAvailable();
   bool viewer = setting.presentationViewerAvailable && setting.presentationViewerAvailable();
   bool videoMet = false;

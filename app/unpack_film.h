@@ -24,8 +24,8 @@ struct UnpackSetting {
 // 1 when the film is ready to be played, 0 when it could not be loaded, is empty or a copy failed.
 // The progress box is shown on the desktop window (none: not shown).
 int UnpackFilm(FilmDocument& document, const UnpackSetting& setting,
-               platform::DesktopWindow* desktop, const char* executablePath,
-               const char* filmPath, std::int64_t mediaBase);
+               platform::DesktopWindow* desktop, const char* executablePath, const char* filmPath,
+               std::int64_t mediaBase);
 
 // The name a stored path gives its unpacked file (file name and extension); empty when the stored
 // name is empty, "." or "..", which cannot name a file of the private directory.

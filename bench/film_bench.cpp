@@ -4,8 +4,8 @@
 // file copy. All in the same run.
 #include <gsf/gsf-infile-msole.h>
 #include <gsf/gsf-infile.h>
-#include <gsf/gsf-input-stdio.h>
 #include <gsf/gsf-input-memory.h>
+#include <gsf/gsf-input-stdio.h>
 #include <turbojpeg.h>
 #include <unistd.h>
 
@@ -70,13 +70,15 @@ FilmDocument LongFilm(int items, int captions) {
 
 void WriteFile(const fs::path& path, const std::vector<unsigned char>& bytes) {
   std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
 }
 
 std::vector<unsigned char> NoisyJpeg(int width, int height, unsigned seed) {
   std::mt19937 random(seed);
   std::vector<unsigned char> rgb(static_cast<std::size_t>(width) * height * 3);
-  for (std::size_t i = 0; i < rgb.size(); ++i) rgb[i] = static_cast<unsigned char>((i / 3 % width) + (random() & 63));
+  for (std::size_t i = 0; i < rgb.size(); ++i)
+    rgb[i] = static_cast<unsigned char>((i / 3 % width) + (random() & 63));
   tjhandle encoder = tjInitCompress();
   unsigned char* out = nullptr;
   unsigned long size = 0;
@@ -144,13 +146,17 @@ int main() {
   });
   std::vector<guint8> walkBuffer;
   std::size_t walkedBytes = 0;
-  double walk = BestSeconds(5, [&] { walkedBytes = WalkFilmWithGsf(dir / "Film.flm", walkBuffer); });
-  double copyDescription = BestSeconds(5, [&] { SystemCopy(dir / "Film.flm", dir / "Film-copy.flm"); });
-  std::printf("load 1000 items x 10 captions (%zu bytes, %d items read): %.2f ms; bare libgsf walk %.2f ms (%zu "
-              "stream bytes); ratio %.2f (goal 1.5 or less)\n",
-              description.size(), loadedItems, load * 1e3, walk * 1e3, walkedBytes, load / walk);
-  std::printf("load against the system copy of the file: %.3f ms; ratio %.2f\n", copyDescription * 1e3,
-              load / copyDescription);
+  double walk =
+      BestSeconds(5, [&] { walkedBytes = WalkFilmWithGsf(dir / "Film.flm", walkBuffer); });
+  double copyDescription =
+      BestSeconds(5, [&] { SystemCopy(dir / "Film.flm", dir / "Film-copy.flm"); });
+  std::printf(
+      "load 1000 items x 10 captions (%zu bytes, %d items read): %.2f ms; bare libgsf walk %.2f ms "
+      "(%zu "
+      "stream bytes); ratio %.2f (goal 1.5 or less)\n",
+      description.size(), loadedItems, load * 1e3, walk * 1e3, walkedBytes, load / walk);
+  std::printf("load against the system copy of the file: %.3f ms; ratio %.2f\n",
+              copyDescription * 1e3, load / copyDescription);
 
   // Packing: 100 baseline pictures into one film.
   fs::create_directories(dir / "pictures");
@@ -161,7 +167,8 @@ int main() {
     std::vector<unsigned char> jpeg = NoisyJpeg(800, 600, static_cast<unsigned>(n));
     pictureBytes += jpeg.size();
     WriteFile(dir / name, jpeg);
-    manifestText += std::string(n ? "," : "") + "{\"kind\": \"picture\", \"file\": \"" + name + "\"}";
+    manifestText +=
+        std::string(n ? "," : "") + "{\"kind\": \"picture\", \"file\": \"" + name + "\"}";
   }
   manifestText += "]}";
   std::vector<unsigned char> player(2 * 1024 * 1024, 0x90);
@@ -174,9 +181,11 @@ int main() {
     std::vector<MediaPiece> media;
     std::vector<std::string> notes;
     std::vector<unsigned char> bytes;
-    if (!ParseManifest(manifestText, dir.string(), manifest, error) || !PlanFilm(manifest, document, media, notes, error) ||
+    if (!ParseManifest(manifestText, dir.string(), manifest, error) ||
+        !PlanFilm(manifest, document, media, notes, error) ||
         !WriteFilmDescription(document, bytes) ||
-        !WriteFilmContainer((dir / "player").string(), bytes, media, (dir / "film").string(), error)) {
+        !WriteFilmContainer((dir / "player").string(), bytes, media, (dir / "film").string(),
+                            error)) {
       std::fprintf(stderr, "pack failed: %s\n", error.c_str());
     }
   });
@@ -184,11 +193,13 @@ int main() {
   double copyPictures = BestSeconds(5, [&] {
     SystemCopy(dir / "player", dir / "copies/player");
     for (int n = 0; n < 100; ++n) {
-      SystemCopy(dir / ("pictures/p" + std::to_string(n) + ".jpg"), dir / ("copies/p" + std::to_string(n) + ".jpg"));
+      SystemCopy(dir / ("pictures/p" + std::to_string(n) + ".jpg"),
+                 dir / ("copies/p" + std::to_string(n) + ".jpg"));
     }
   });
-  std::printf("pack 100 pictures (%ju bytes of pictures): %.2f ms; system copy %.2f ms; ratio %.2f\n", pictureBytes,
-              pack * 1e3, copyPictures * 1e3, pack / copyPictures);
+  std::printf(
+      "pack 100 pictures (%ju bytes of pictures): %.2f ms; system copy %.2f ms; ratio %.2f\n",
+      pictureBytes, pack * 1e3, copyPictures * 1e3, pack / copyPictures);
 
   std::error_code ec;
   fs::remove_all(dir, ec);

@@ -44,7 +44,9 @@ void WritePhotoLikePpm(const fs::path& path, int width, int height) {
     for (int x = 0; x < width; ++x) {
       double fx = static_cast<double>(x) / width, fy = static_cast<double>(y) / height;
       int noise = static_cast<int>(rng() % 17) - 8;
-      int r = static_cast<int>(128 + 100 * std::sin(9.0 * fx + 3.0 * fy) + 20 * std::sin(90.0 * fx * fy)) + noise;
+      int r = static_cast<int>(128 + 100 * std::sin(9.0 * fx + 3.0 * fy) +
+                               20 * std::sin(90.0 * fx * fy)) +
+              noise;
       int g = static_cast<int>(128 + 90 * std::cos(7.0 * fy - 4.0 * fx)) + noise;
       int b = static_cast<int>(220 * fx * (1 - fy) + 20) + noise;
       if (((x / 97) + (y / 71)) % 5 == 0) r = g = b = 30 + (x * 3 + y) % 200;
@@ -60,7 +62,8 @@ void WritePhotoLikePpm(const fs::path& path, int width, int height) {
 
 std::vector<uint8_t> ReadAll(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)),
+                              std::istreambuf_iterator<char>());
 }
 
 double OursSeconds(const fs::path& jpeg, int repeats) {
@@ -84,7 +87,8 @@ double OursSeconds(const fs::path& jpeg, int repeats) {
 double TurboSeconds(const std::vector<uint8_t>& jpeg, int flags, int repeats, bool reused) {
   tjhandle handle = tjInitDecompress();
   int width = 0, height = 0, subsamp = 0, colorspace = 0;
-  tjDecompressHeader3(handle, jpeg.data(), static_cast<unsigned long>(jpeg.size()), &width, &height, &subsamp, &colorspace);
+  tjDecompressHeader3(handle, jpeg.data(), static_cast<unsigned long>(jpeg.size()), &width, &height,
+                      &subsamp, &colorspace);
   const std::size_t bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3;
   std::unique_ptr<uint8_t[]> kept;
   if (reused) {
@@ -97,8 +101,8 @@ double TurboSeconds(const std::vector<uint8_t>& jpeg, int flags, int repeats, bo
     std::unique_ptr<uint8_t[]> fresh;
     if (!reused) fresh.reset(new uint8_t[bytes]);
     uint8_t* bgr = reused ? kept.get() : fresh.get();
-    if (tjDecompress2(handle, jpeg.data(), static_cast<unsigned long>(jpeg.size()), bgr, width, 0, height, TJPF_BGR,
-                      flags) != 0) {
+    if (tjDecompress2(handle, jpeg.data(), static_cast<unsigned long>(jpeg.size()), bgr, width, 0,
+                      height, TJPF_BGR, flags) != 0) {
       std::fprintf(stderr, "libjpeg-turbo: %s\n", tjGetErrorStr2(handle));
       std::exit(1);
     }
@@ -123,7 +127,11 @@ std::vector<uint8_t> MakeCameraLikeRgb(int width, int height, uint32_t seed) {
     int cx = x / cell, cy = y / cell;
     double fx = static_cast<double>(x % cell) / cell, fy = static_cast<double>(y % cell) / cell;
     auto at = [&](int i, int j) {
-      return static_cast<double>(hash(static_cast<uint32_t>(cx + i) + salt, static_cast<uint32_t>(cy + j)) & 0xFFFF) / 32767.5 - 1.0;
+      return static_cast<double>(
+                 hash(static_cast<uint32_t>(cx + i) + salt, static_cast<uint32_t>(cy + j)) &
+                 0xFFFF) /
+                 32767.5 -
+             1.0;
     };
     double top = at(0, 0) + (at(1, 0) - at(0, 0)) * fx;
     double bottom = at(0, 1) + (at(1, 1) - at(0, 1)) * fx;
@@ -139,7 +147,8 @@ std::vector<uint8_t> MakeCameraLikeRgb(int width, int height, uint32_t seed) {
       double light = 0.55 + 0.35 * std::sin(2.1 * fx + 1.3 * fy) + 0.15 * lattice(x, y, 509, 1);
       double warm = 0.5 + 0.4 * lattice(x, y, 733, 2);
       // Texture: foliage, fabric and stone at a few scales.
-      double texture = 0.50 * lattice(x, y, 37, 3) + 0.35 * lattice(x, y, 9, 4) + 0.30 * lattice(x, y, 2, 5);
+      double texture =
+          0.50 * lattice(x, y, 37, 3) + 0.35 * lattice(x, y, 9, 4) + 0.30 * lattice(x, y, 2, 5);
       // Fine regular detail in some regions (brickwork, a fence).
       if (lattice(x, y, 401, 6) > 0.3) texture += 0.35 * (((x / 6 + y / 4) & 1) ? 1.0 : -1.0);
       double base = 255.0 * light * (0.8 + 0.25 * texture);
@@ -147,7 +156,9 @@ std::vector<uint8_t> MakeCameraLikeRgb(int width, int height, uint32_t seed) {
       if ((x % 997) < 23 || (y % 811) < 17) base *= 0.15;
       double channels[3] = {base * (0.75 + 0.35 * warm), base * (0.9 + 0.1 * lattice(x, y, 61, 7)),
                             base * (1.05 - 0.35 * warm)};
-      uint8_t* px = &rgb[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 3];
+      uint8_t* px = &rgb[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                          static_cast<std::size_t>(x)) *
+                         3];
       double shared = grain(rng);
       for (int c = 0; c < 3; ++c) {
         double v = channels[c] + shared + 0.6 * grain(rng);
@@ -158,12 +169,13 @@ std::vector<uint8_t> MakeCameraLikeRgb(int width, int height, uint32_t seed) {
   return rgb;
 }
 
-std::vector<uint8_t> CompressWithTurbo(const std::vector<uint8_t>& rgb, int width, int height, int subsamp,
-                                       int quality) {
+std::vector<uint8_t> CompressWithTurbo(const std::vector<uint8_t>& rgb, int width, int height,
+                                       int subsamp, int quality) {
   tjhandle handle = tjInitCompress();
   unsigned char* out = nullptr;
   unsigned long size = 0;
-  if (tjCompress2(handle, rgb.data(), width, 0, height, TJPF_RGB, &out, &size, subsamp, quality, 0) != 0) {
+  if (tjCompress2(handle, rgb.data(), width, 0, height, TJPF_RGB, &out, &size, subsamp, quality,
+                  0) != 0) {
     std::fprintf(stderr, "libjpeg-turbo: %s\n", tjGetErrorStr2(handle));
     std::exit(1);
   }
@@ -175,7 +187,8 @@ std::vector<uint8_t> CompressWithTurbo(const std::vector<uint8_t>& rgb, int widt
 
 void WriteAll(const fs::path& path, const std::vector<uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
 }
 
 struct Ratios {
@@ -183,8 +196,8 @@ struct Ratios {
 };
 
 // Times one picture, prints its line and folds its ratios into `worst`.
-void MeasurePicture(const char* name, const fs::path& jpeg, const std::vector<uint8_t>& bytes, int width, int height,
-                    int repeats, Ratios* worst) {
+void MeasurePicture(const char* name, const fs::path& jpeg, const std::vector<uint8_t>& bytes,
+                    int width, int height, int repeats, Ratios* worst) {
   double megapixels = width * static_cast<double>(height) / 1e6;
   // Warm each up, then take the best of several runs each, interleaved.
   OursSeconds(jpeg, 1);
@@ -195,14 +208,16 @@ void MeasurePicture(const char* name, const fs::path& jpeg, const std::vector<ui
     ours = std::min(ours, OursSeconds(jpeg, repeats));
     fresh = std::min(fresh, TurboSeconds(bytes, 0, repeats, false));
     reused = std::min(reused, TurboSeconds(bytes, 0, repeats, true));
-    reused_fast = std::min(reused_fast, TurboSeconds(bytes, TJFLAG_FASTDCT | TJFLAG_FASTUPSAMPLE, repeats, true));
+    reused_fast = std::min(
+        reused_fast, TurboSeconds(bytes, TJFLAG_FASTDCT | TJFLAG_FASTUPSAMPLE, repeats, true));
   }
   Ratios r{fresh / ours, reused / ours, reused_fast / ours};
   worst->fresh = std::min(worst->fresh, r.fresh);
   worst->reused = std::min(worst->reused, r.reused);
   worst->reused_fast = std::min(worst->reused_fast, r.reused_fast);
-  std::printf("%-34s %8.1f | %8.1f %6.2f | %8.1f %6.2f | %8.1f %6.2f\n", name, megapixels / ours, megapixels / fresh,
-              r.fresh, megapixels / reused, r.reused, megapixels / reused_fast, r.reused_fast);
+  std::printf("%-34s %8.1f | %8.1f %6.2f | %8.1f %6.2f | %8.1f %6.2f\n", name, megapixels / ours,
+              megapixels / fresh, r.fresh, megapixels / reused, r.reused, megapixels / reused_fast,
+              r.reused_fast);
   std::fflush(stdout);
 }
 
@@ -238,8 +253,9 @@ void ReportPeakMemory(const fs::path& jpeg, const char* label) {
   if (std::fscanf(child, "%ld %ld", &peak_kb, &bitmap_bytes) != 2) peak_kb = bitmap_bytes = 0;
   pclose(child);
   double peak_mb = peak_kb / 1024.0, bitmap_mb = bitmap_bytes / (1024.0 * 1024.0);
-  std::printf("peak memory, 4000x3000 %s decode: %.1f MiB for a %.1f MiB bitmap (%.2f x the bitmap)\n", label, peak_mb,
-              bitmap_mb, bitmap_mb > 0 ? peak_mb / bitmap_mb : 0.0);
+  std::printf(
+      "peak memory, 4000x3000 %s decode: %.1f MiB for a %.1f MiB bitmap (%.2f x the bitmap)\n",
+      label, peak_mb, bitmap_mb, bitmap_mb > 0 ? peak_mb / bitmap_mb : 0.0);
 }
 
 }  // namespace
@@ -247,7 +263,9 @@ void ReportPeakMemory(const fs::path& jpeg, const char* label) {
 int main(int argc, char** argv) {
   if (argc == 3 && std::string(argv[1]) == "--peak-memory") return MeasurePeakMemory(argv[2]);
   const std::string only = argc == 3 && std::string(argv[1]) == "--only" ? argv[2] : "";
-  auto wanted = [&only](const char* name) { return only.empty() || std::string(name).find(only) != std::string::npos; };
+  auto wanted = [&only](const char* name) {
+    return only.empty() || std::string(name).find(only) != std::string::npos;
+  };
   fs::path dir = fs::temp_directory_path() / ("brontavel-jpeg-bench-" + std::to_string(getpid()));
   fs::create_directories(dir);
   struct Size {
@@ -261,8 +279,8 @@ int main(int argc, char** argv) {
 
   std::printf("%-34s %8s | %15s | %15s | %15s\n", "", "ours", "tj fresh buffer", "tj reused buffer",
               "tj reused, fast");
-  std::printf("%-34s %8s | %8s %6s | %8s %6s | %8s %6s\n", "picture", "MP/s", "MP/s", "ratio", "MP/s", "ratio", "MP/s",
-              "ratio");
+  std::printf("%-34s %8s | %8s %6s | %8s %6s | %8s %6s\n", "picture", "MP/s", "MP/s", "ratio",
+              "MP/s", "ratio", "MP/s", "ratio");
   Ratios worst;
   fs::path peak_420, peak_444;
   for (const Size& size : sizes) {
@@ -272,20 +290,25 @@ int main(int argc, char** argv) {
       for (int quality : qualities) {
         for (bool restart : {false, true}) {
           char name[96];
-          std::snprintf(name, sizeof(name), "%dx%d %s q%d%s (cjpeg)", size.width, size.height, sampling.name, quality,
-                        restart ? " restart" : "");
+          std::snprintf(name, sizeof(name), "%dx%d %s q%d%s (cjpeg)", size.width, size.height,
+                        sampling.name, quality, restart ? " restart" : "");
           if (!wanted(name)) continue;
-          fs::path jpeg = dir / (std::to_string(size.width) + sampling.option + std::to_string(quality) +
-                                 (restart ? "r" : "") + ".jpg");
-          std::string command = "cjpeg -quality " + std::to_string(quality) + " -sample " + sampling.option +
-                                (restart ? " -restart 1" : "") + " -outfile '" + jpeg.string() + "' '" + ppm.string() + "'";
+          fs::path jpeg = dir / (std::to_string(size.width) + sampling.option +
+                                 std::to_string(quality) + (restart ? "r" : "") + ".jpg");
+          std::string command = "cjpeg -quality " + std::to_string(quality) + " -sample " +
+                                sampling.option + (restart ? " -restart 1" : "") + " -outfile '" +
+                                jpeg.string() + "' '" + ppm.string() + "'";
           if (std::system(command.c_str()) != 0) {
             std::fprintf(stderr, "cjpeg failed: %s\n", command.c_str());
             return 1;
           }
           MeasurePicture(name, jpeg, ReadAll(jpeg), size.width, size.height, size.repeats, &worst);
-          if (size.width == 4000 && quality == 75 && !restart && sampling.option == std::string("2x2")) peak_420 = jpeg;
-          if (size.width == 4000 && quality == 75 && !restart && sampling.option == std::string("1x1")) peak_444 = jpeg;
+          if (size.width == 4000 && quality == 75 && !restart &&
+              sampling.option == std::string("2x2"))
+            peak_420 = jpeg;
+          if (size.width == 4000 && quality == 75 && !restart &&
+              sampling.option == std::string("1x1"))
+            peak_444 = jpeg;
         }
       }
     }
@@ -299,19 +322,25 @@ int main(int argc, char** argv) {
                  {6000, 4000, TJSAMP_444, 88, 1, "4:4:4"}};
   for (const Camera& camera : cameras) {
     char name[96];
-    std::snprintf(name, sizeof(name), "%dx%d %s q%d (camera-like)", camera.width, camera.height, camera.sampling,
-                  camera.quality);
+    std::snprintf(name, sizeof(name), "%dx%d %s q%d (camera-like)", camera.width, camera.height,
+                  camera.sampling, camera.quality);
     if (!wanted(name)) continue;
-    std::vector<uint8_t> rgb = MakeCameraLikeRgb(camera.width, camera.height, static_cast<uint32_t>(camera.quality));
-    std::vector<uint8_t> bytes = CompressWithTurbo(rgb, camera.width, camera.height, camera.subsamp, camera.quality);
-    fs::path jpeg = dir / ("camera" + std::to_string(camera.width) + "-" + std::to_string(camera.quality) + ".jpg");
+    std::vector<uint8_t> rgb =
+        MakeCameraLikeRgb(camera.width, camera.height, static_cast<uint32_t>(camera.quality));
+    std::vector<uint8_t> bytes =
+        CompressWithTurbo(rgb, camera.width, camera.height, camera.subsamp, camera.quality);
+    fs::path jpeg = dir / ("camera" + std::to_string(camera.width) + "-" +
+                           std::to_string(camera.quality) + ".jpg");
     WriteAll(jpeg, bytes);
     MeasurePicture(name, jpeg, bytes, camera.width, camera.height, camera.repeats, &worst);
   }
-  std::printf("lowest ratio against the reused buffer: %.2f with default flags (goal 1.25), %.2f with "
-              "TJFLAG_FASTDCT|TJFLAG_FASTUPSAMPLE (goal 1.00)%s\n",
-              worst.reused, worst.reused_fast, worst.reused >= 1.25 && worst.reused_fast >= 1.0 ? "" : ": goal not met");
-  std::printf("lowest ratio against a fresh buffer per decode: %.2f with default flags\n", worst.fresh);
+  std::printf(
+      "lowest ratio against the reused buffer: %.2f with default flags (goal 1.25), %.2f with "
+      "TJFLAG_FASTDCT|TJFLAG_FASTUPSAMPLE (goal 1.00)%s\n",
+      worst.reused, worst.reused_fast,
+      worst.reused >= 1.25 && worst.reused_fast >= 1.0 ? "" : ": goal not met");
+  std::printf("lowest ratio against a fresh buffer per decode: %.2f with default flags\n",
+              worst.fresh);
   if (!only.empty()) peak_420 = peak_444 = fs::path();
   if (!peak_420.empty()) ReportPeakMemory(peak_420, "4:2:0");
   if (!peak_444.empty()) ReportPeakMemory(peak_444, "4:4:4");

@@ -65,13 +65,15 @@ void PutText(std::vector<unsigned char>& out, const char* text) {
 
 bool WriteBytes(const fs::path& path, const std::vector<unsigned char>& bytes) {
   std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   return bool(out);
 }
 
 std::vector<uint8_t> ReadAll(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)),
+                              std::istreambuf_iterator<char>());
 }
 
 // Two seconds of a 16-bit stereo sine at 44.1 kHz, as a film's sound would be.
@@ -168,7 +170,8 @@ class FirstWrite {
   // Waits up to the time given; false when nothing was written.
   bool Wait(std::chrono::milliseconds limit, Clock::time_point* when) {
     const auto deadline = Clock::now() + limit;
-    while (!m_done && Clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    while (!m_done && Clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     if (!m_done) return false;
     *when = m_when;
     return true;
@@ -198,8 +201,9 @@ SoundFigures MeasureSound(const fs::path& dir, const fs::path& file, int runs) {
   for (int i = -1; i < runs; ++i) {  // run -1 warms the caches and is not counted
     const fs::path out = dir / ("heard-" + file.stem().string() + "-" + std::to_string(i + 1));
     fs::create_directories(out);
-    const std::string sink = "audioconvert ! audio/x-raw,format=S16LE ! multifilesink sync=true location=" +
-                             out.string() + "/%05d.raw";
+    const std::string sink =
+        "audioconvert ! audio/x-raw,format=S16LE ! multifilesink sync=true location=" +
+        out.string() + "/%05d.raw";
     setenv("BRONTAVEL_AUDIO_SINK", sink.c_str(), 1);
     Clock::time_point written;
     bool heard = false;
@@ -288,7 +292,8 @@ VideoFigures MeasureVideo(const fs::path& clip, const fs::path& picture, bool pr
   VideoFigures figures;
   for (int i = -1; i < runs; ++i) {
     VideoPlayer video(owner, &item, stage, picture.string());
-    std::fill(surface.Row(0), surface.Row(0) + std::size_t(surface.Stride()) * surface.Height(), uint8_t(0));
+    std::fill(surface.Row(0), surface.Row(0) + std::size_t(surface.Stride()) * surface.Height(),
+              uint8_t(0));
     if (prepared) {
       PictureSource* next = nullptr;
       video.PrepareVideo(clip.c_str(), item.m_iWidth, item.m_iHeight, "0", &next);
@@ -336,7 +341,8 @@ void WritePhotoLikePpm(const fs::path& path, int width, int height) {
       const double fx = double(x) / width, fy = double(y) / height;
       const int noise = int(rng() % 17) - 8;
       const int v[3] = {int(128 + 100 * std::sin(9.0 * fx + 3.0 * fy)) + noise,
-                        int(128 + 90 * std::cos(7.0 * fy - 4.0 * fx)) + noise, int(220 * fx * (1 - fy) + 20) + noise};
+                        int(128 + 90 * std::cos(7.0 * fy - 4.0 * fx)) + noise,
+                        int(220 * fx * (1 - fy) + 20) + noise};
       uint8_t* px = &rgb[(static_cast<std::size_t>(y) * width + x) * 3];
       for (int c = 0; c < 3; ++c) px[c] = uint8_t(std::clamp(v[c], 0, 255));
     }
@@ -430,7 +436,8 @@ void Line(const char* what, double ms, double referenceMs, const char* goal) {
 }  // namespace
 
 int main() {
-  const fs::path dir = fs::temp_directory_path() / ("brontavel-media-bench-" + std::to_string(getpid()));
+  const fs::path dir =
+      fs::temp_directory_path() / ("brontavel-media-bench-" + std::to_string(getpid()));
   fs::create_directories(dir);
   const fs::path wav = dir / "tone.wav", mid = dir / "notes.mid", clip = dir / "clip.avi";
   const fs::path poster = dir / "poster.jpg", ppm = dir / "photo.ppm", photo = dir / "photo.jpg";
@@ -438,17 +445,21 @@ int main() {
   const bool made =
       WriteBytes(wav, SineWave()) && WriteBytes(mid, FewNotes()) &&
       Run("gst-launch-1.0 -q avimux name=mux ! filesink location='" + clip.string() +
-          "' videotestsrc num-buffers=50 ! video/x-raw,width=640,height=480,framerate=25/1 ! jpegenc ! mux. "
+          "' videotestsrc num-buffers=50 ! video/x-raw,width=640,height=480,framerate=25/1 ! "
+          "jpegenc ! mux. "
           "audiotestsrc num-buffers=86 ! audio/x-raw,format=S16LE,rate=44100,channels=2 ! mux.") &&
-      Run("gst-launch-1.0 -q videotestsrc num-buffers=1 ! video/x-raw,width=640,height=480 ! jpegenc ! "
-          "filesink location='" + poster.string() + "'");
+      Run("gst-launch-1.0 -q videotestsrc num-buffers=1 ! video/x-raw,width=640,height=480 ! "
+          "jpegenc ! "
+          "filesink location='" +
+          poster.string() + "'");
   if (!made) return 1;
   WritePhotoLikePpm(ppm, 800, 600);
   if (!Run("cjpeg -quality 85 -outfile '" + photo.string() + "' '" + ppm.string() + "'")) return 1;
 
   const int soundRuns = 9, midiRuns = 5, videoRuns = 9, pictureRuns = 41, blockRuns = 101;
-  std::printf("medians of %d (wave, clips), %d (MIDI) and %d (pictures) runs, after a warm-up run\n", soundRuns,
-              midiRuns, pictureRuns);
+  std::printf(
+      "medians of %d (wave, clips), %d (MIDI) and %d (pictures) runs, after a warm-up run\n",
+      soundRuns, midiRuns, pictureRuns);
   std::printf("%-44s %12s  %12s  %11s   %s\n", "measure", "time", "reference", "ratio", "goal");
 
   const SoundFigures wave = MeasureSound(dir, wav, soundRuns);
@@ -471,9 +482,11 @@ int main() {
 
   const PictureFigures pictures = MeasurePictures(photo, pictureRuns);
   std::printf("%-44s %9.2f ms\n", "800 x 600: PrepareNext", pictures.prepareNext);
-  std::printf("%-44s %9.2f ms   PrepareNext adds %+.1f %% (goal under 10 %%)\n", "  decode in memory (JpegDecoder + CDib)",
-              pictures.decodeInMemory, 100.0 * (pictures.prepareNext / pictures.decodeInMemory - 1));
-  std::printf("%-44s %9.2f ms   PrepareNext adds %+.1f %%\n", "  decode by one PictureSource, reused", pictures.pictureSource,
+  std::printf("%-44s %9.2f ms   PrepareNext adds %+.1f %% (goal under 10 %%)\n",
+              "  decode in memory (JpegDecoder + CDib)", pictures.decodeInMemory,
+              100.0 * (pictures.prepareNext / pictures.decodeInMemory - 1));
+  std::printf("%-44s %9.2f ms   PrepareNext adds %+.1f %%\n",
+              "  decode by one PictureSource, reused", pictures.pictureSource,
               100.0 * (pictures.prepareNext / pictures.pictureSource - 1));
   const int failures = wave.failures + midi.failures + ahead.failures + cold.failures;
   if (failures) std::printf("runs without samples or frames: %d\n", failures);

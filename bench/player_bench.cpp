@@ -191,8 +191,9 @@ int Soak(const fs::path& dir, int seconds) {
     std::fprintf(stderr, "bench_player: the player ended during the soak\n");
     return 1;
   }
-  std::printf("resident memory at the start: %.1f MiB, at the end: %.1f MiB (%+.1f MiB in %.0f s)\n",
-              first / 1024.0, last / 1024.0, (last - first) / 1024.0, elapsed);
+  std::printf(
+      "resident memory at the start: %.1f MiB, at the end: %.1f MiB (%+.1f MiB in %.0f s)\n",
+      first / 1024.0, last / 1024.0, (last - first) / 1024.0, elapsed);
   std::printf("ratio end / start: %.3f (goal: flat)\n",
               static_cast<double>(last) / static_cast<double>(first));
   return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : 1;
@@ -240,8 +241,8 @@ int main(int argc, char** argv) {
   long peak = 0;
   for (int round = 0; round < 5; ++round) {
     empty.push_back(Time((dir / "empty-player").string(), dir / "tmp", "ready 0").milliseconds);
-    Run played = Time((dir / "demo").string(), dir / "tmp", "transition 1",
-                      round == 0 ? "shown 4" : "");
+    Run played =
+        Time((dir / "demo").string(), dir / "tmp", "transition 1", round == 0 ? "shown 4" : "");
     demo.push_back(played.milliseconds);
     if (played.peakKilobytes > 0) peak = played.peakKilobytes;
   }

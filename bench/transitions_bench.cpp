@@ -10,13 +10,13 @@
 #include <new>
 #include <vector>
 
+#include "captions/caption_effect_table.h"
 #include "platform/device_context.h"
 #include "platform/surface.h"
-#include "captions/caption_effect_table.h"
-#include "stage/effect_names.h"
-#include "transitions/transition_table.h"
 #include "stage/effect_catalogue.h"
+#include "stage/effect_names.h"
 #include "stage/stage_canvas.h"
+#include "transitions/transition_table.h"
 
 namespace {
 std::atomic<bool> g_counting{false};
@@ -140,8 +140,9 @@ int main() {
   canvas.EndTransition(24);
   long canvasAllocations = g_allocations.exchange(0);
 
-  std::printf("\n%d of %d positions miss their goal; heap allocations during Frame calls: %ld; "
-              "during the canvas's TransitionFrame (cut, with Present): %ld\n",
-              missed, kTransitionCount, allocations, canvasAllocations);
+  std::printf(
+      "\n%d of %d positions miss their goal; heap allocations during Frame calls: %ld; "
+      "during the canvas's TransitionFrame (cut, with Present): %ld\n",
+      missed, kTransitionCount, allocations, canvasAllocations);
   return 0;
 }

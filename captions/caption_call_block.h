@@ -10,11 +10,11 @@
 namespace platform {
 class DeviceContext;
 class FontCache;
-}
+}  // namespace platform
 struct Glyph;
 
 struct CaptionCallBlock {
-  uint32_t size = 64;  // the block's declared size, always 64
+  uint32_t size = 64;                     // the block's declared size, always 64
   platform::DeviceContext* dc = nullptr;  // the presentation device context
   uint8_t* framePixels = nullptr;         // given at Begin only; no routine reads it
   CaptionLayoutBlock* layout = nullptr;

@@ -7,8 +7,8 @@
 
 namespace {
 
-constexpr CaptionEffectRecord Record(int32_t id, CaptionEffectRoutine routine,
-                                     uint16_t direction, int32_t parameter) {
+constexpr CaptionEffectRecord Record(int32_t id, CaptionEffectRoutine routine, uint16_t direction,
+                                     int32_t parameter) {
   return MakeEffectRecord(id, routine, direction, parameter);
 }
 
@@ -44,34 +44,34 @@ constexpr CaptionEffectRecord kCaptionEffects[] = {
 };
 
 const char* const kCaptionEffectNames[] = {
-    "stack-from-bottom",        // 0
-    "stack-from-top",           // 1
-    "stack-from-right",         // 2
-    "stack-from-left",          // 3
-    "box-open",                 // 4
-    "iris",                     // 5
-    "converge",                 // 6
-    "fly-lines-from-bottom",    // 7
-    "fly-lines-from-top",       // 8
-    "fly-lines-from-right",     // 9
-    "fly-lines-from-left",      // 10
-    "half-time",                // 11
-    "fly-glyphs-from-bottom",   // 12
-    "fly-glyphs-from-top",      // 13
-    "fly-glyphs-from-right",    // 14
-    "fly-glyphs-from-left",     // 15
-    "box-open-horizontal",      // 16
-    "box-open-vertical",        // 17
-    "vortex",                   // 18
-    "slide-from-bottom",        // 19
-    "slide-from-top",           // 20
-    "slide-from-right",         // 21
-    "slide-from-left",          // 22
-    "wipe-up",                  // 23
-    "wipe-down",                // 24
-    "wipe-from-right",          // 25
-    "wipe-from-left",           // 26
-    "random",                   // 27
+    "stack-from-bottom",       // 0
+    "stack-from-top",          // 1
+    "stack-from-right",        // 2
+    "stack-from-left",         // 3
+    "box-open",                // 4
+    "iris",                    // 5
+    "converge",                // 6
+    "fly-lines-from-bottom",   // 7
+    "fly-lines-from-top",      // 8
+    "fly-lines-from-right",    // 9
+    "fly-lines-from-left",     // 10
+    "half-time",               // 11
+    "fly-glyphs-from-bottom",  // 12
+    "fly-glyphs-from-top",     // 13
+    "fly-glyphs-from-right",   // 14
+    "fly-glyphs-from-left",    // 15
+    "box-open-horizontal",     // 16
+    "box-open-vertical",       // 17
+    "vortex",                  // 18
+    "slide-from-bottom",       // 19
+    "slide-from-top",          // 20
+    "slide-from-right",        // 21
+    "slide-from-left",         // 22
+    "wipe-up",                 // 23
+    "wipe-down",               // 24
+    "wipe-from-right",         // 25
+    "wipe-from-left",          // 26
+    "random",                  // 27
 };
 
 static_assert(std::size(kCaptionEffects) == kCaptionEffectCount);

@@ -49,8 +49,8 @@ int LayoutCaption(const CaptionLayoutBlock& layout, std::string_view text, Glyph
       i += 1;
     }
     const platform::TextExtent extent = font ? font->CharacterExtent(code) : platform::TextExtent{};
-    glyphs[count] = Glyph{code, static_cast<uint16_t>(lineCount), lineWidth, y, extent.cx,
-                          extent.cy};
+    glyphs[count] =
+        Glyph{code, static_cast<uint16_t>(lineCount), lineWidth, y, extent.cx, extent.cy};
     ++count;
     lineWidth = Add(lineWidth, extent.cx);
   }

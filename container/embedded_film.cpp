@@ -23,14 +23,54 @@ constexpr std::size_t kCopyChunk = 2048;
 
 void AssembleMarkers() {
   int i = 0;
-  Put(i++, 'B'); Put(i++, 'r'); Put(i++, 'o'); Put(i++, 'n'); Put(i++, 't'); Put(i++, 'a');
-  Put(i++, 'v'); Put(i++, 'e'); Put(i++, 'l'); Put(i++, 'F'); Put(i++, 'i'); Put(i++, 'l');
-  Put(i++, 'm'); Put(i++, 'D'); Put(i++, 'e'); Put(i++, 's'); Put(i++, 'c'); Put(i++, 'r');
-  Put(i++, 'i'); Put(i++, 'p'); Put(i++, 't'); Put(i++, 'i'); Put(i++, 'o'); Put(i++, 'n');
-  Put(i++, 'B'); Put(i++, 'r'); Put(i++, 'o'); Put(i++, 'n'); Put(i++, 't'); Put(i++, 'a');
-  Put(i++, 'v'); Put(i++, 'e'); Put(i++, 'l'); Put(i++, 'M'); Put(i++, 'e'); Put(i++, 'd');
-  Put(i++, 'i'); Put(i++, 'a'); Put(i++, 'D'); Put(i++, 'e'); Put(i++, 's'); Put(i++, 'c');
-  Put(i++, 'r'); Put(i++, 'i'); Put(i++, 'p'); Put(i++, 't'); Put(i++, 'i'); Put(i++, 'o');
+  Put(i++, 'B');
+  Put(i++, 'r');
+  Put(i++, 'o');
+  Put(i++, 'n');
+  Put(i++, 't');
+  Put(i++, 'a');
+  Put(i++, 'v');
+  Put(i++, 'e');
+  Put(i++, 'l');
+  Put(i++, 'F');
+  Put(i++, 'i');
+  Put(i++, 'l');
+  Put(i++, 'm');
+  Put(i++, 'D');
+  Put(i++, 'e');
+  Put(i++, 's');
+  Put(i++, 'c');
+  Put(i++, 'r');
+  Put(i++, 'i');
+  Put(i++, 'p');
+  Put(i++, 't');
+  Put(i++, 'i');
+  Put(i++, 'o');
+  Put(i++, 'n');
+  Put(i++, 'B');
+  Put(i++, 'r');
+  Put(i++, 'o');
+  Put(i++, 'n');
+  Put(i++, 't');
+  Put(i++, 'a');
+  Put(i++, 'v');
+  Put(i++, 'e');
+  Put(i++, 'l');
+  Put(i++, 'M');
+  Put(i++, 'e');
+  Put(i++, 'd');
+  Put(i++, 'i');
+  Put(i++, 'a');
+  Put(i++, 'D');
+  Put(i++, 'e');
+  Put(i++, 's');
+  Put(i++, 'c');
+  Put(i++, 'r');
+  Put(i++, 'i');
+  Put(i++, 'p');
+  Put(i++, 't');
+  Put(i++, 'i');
+  Put(i++, 'o');
   Put(i++, 'n');
 }
 
@@ -64,7 +104,8 @@ int FindMarker(std::FILE* file, const unsigned char* marker, int length) {
   }
 }
 
-int CopyFileRange(const char* source, std::int32_t offset, std::int32_t length, const char* target) {
+int CopyFileRange(const char* source, std::int32_t offset, std::int32_t length,
+                  const char* target) {
   if (offset < 0 || length < 0) return 0;
   std::FILE* in = std::fopen(source, "rb");
   if (in == nullptr) return 0;
@@ -87,7 +128,8 @@ int CopyFileRange(const char* source, std::int32_t offset, std::int32_t length, 
   unsigned char buffer[kCopyChunk];
   std::int32_t remaining = length;
   while (ok && remaining >= static_cast<std::int32_t>(kCopyChunk)) {
-    ok = std::fread(buffer, 1, kCopyChunk, in) == kCopyChunk && std::fwrite(buffer, 1, kCopyChunk, out) == kCopyChunk;
+    ok = std::fread(buffer, 1, kCopyChunk, in) == kCopyChunk &&
+         std::fwrite(buffer, 1, kCopyChunk, out) == kCopyChunk;
     if (!ok) break;
     remaining -= static_cast<std::int32_t>(kCopyChunk);
     platform::DispatchOnePendingMessage();

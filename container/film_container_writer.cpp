@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -21,18 +21,20 @@ struct FileCloser {
 };
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
-bool Contains(const unsigned char* data, std::size_t size, const unsigned char* marker, int length) {
+bool Contains(const unsigned char* data, std::size_t size, const unsigned char* marker,
+              int length) {
   const unsigned char* end = data + size;
   return std::search(data, end, std::boyer_moore_horspool_searcher(marker, marker + length)) != end;
 }
 
 std::string WriteFailure() {
-  return std::string("cannot write the film: ") + (errno != 0 ? std::strerror(errno) : "the write was cut short");
+  return std::string("cannot write the film: ") +
+         (errno != 0 ? std::strerror(errno) : "the write was cut short");
 }
 
 // Copies the whole file into out, checking that it still has the size it had when it was planned.
-bool AppendFile(std::FILE* out, const std::string& path, std::int64_t expected, std::vector<unsigned char>& buffer,
-                std::string& error) {
+bool AppendFile(std::FILE* out, const std::string& path, std::int64_t expected,
+                std::vector<unsigned char>& buffer, std::string& error) {
   File in(std::fopen(path.c_str(), "rb"));
   if (!in) {
     error = "cannot read " + path;
@@ -67,7 +69,8 @@ std::filesystem::path PartialName(const std::filesystem::path& output) {
 
 }  // namespace
 
-int WriteFilmContents(std::FILE* out, const std::string& playerPath, const std::vector<unsigned char>& description,
+int WriteFilmContents(std::FILE* out, const std::string& playerPath,
+                      const std::vector<unsigned char>& description,
                       const std::vector<MediaPiece>& media, std::string& error) {
   AssembleMarkers();
   // The second marker is searched from the start of the file: it must not occur in the
@@ -151,8 +154,8 @@ int WriteFilmContainer(const std::string& playerPath, const std::vector<unsigned
   if (ok) {
     using std::filesystem::perms;
     std::filesystem::permissions(partial,
-                                 perms::owner_all | perms::group_read | perms::group_exec | perms::others_read |
-                                     perms::others_exec,
+                                 perms::owner_all | perms::group_read | perms::group_exec |
+                                     perms::others_read | perms::others_exec,
                                  ec);
     if (!ec) std::filesystem::rename(partial, output, ec);
     if (ec) {

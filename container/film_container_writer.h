@@ -10,9 +10,9 @@
 
 // One piece of the media stream: a file's bytes, or bytes made in memory.
 struct MediaPiece {
-  std::string path;                 // copied from this file when `bytes` is empty
+  std::string path;  // copied from this file when `bytes` is empty
   std::vector<unsigned char> bytes;
-  std::int64_t size = 0;            // the size the film description gives the piece
+  std::int64_t size = 0;  // the size the film description gives the piece
 };
 
 // 1 on success; 0 with a message in `error` otherwise.
@@ -22,7 +22,8 @@ int WriteFilmContainer(const std::string& playerPath, const std::vector<unsigned
 
 // The same film written to an open stream (the caller puts the file in place). 1 on success; 0
 // with a message in `error`, a failed write with the system's reason.
-int WriteFilmContents(std::FILE* out, const std::string& playerPath, const std::vector<unsigned char>& description,
+int WriteFilmContents(std::FILE* out, const std::string& playerPath,
+                      const std::vector<unsigned char>& description,
                       const std::vector<MediaPiece>& media, std::string& error);
 
 // True when the bytes hold either marker (such bytes cannot go before the media stream).

@@ -63,9 +63,11 @@ int ComputeMediaOffsets(const FilmDocument& document, std::int64_t mediaBase,
       if (size > 0) at = m;
       return Advance(m, size);
     };
-    bool ok = place(item.m_strPreviewPath, itemOffsets.preview) && place(item.m_strMediaPath, itemOffsets.media) &&
-              place(item.m_strPosterPath, itemOffsets.poster) &&
-              (item.m_iSoundMode == SOUND_CD_TRACK || place(item.m_strSoundPath, itemOffsets.sound));
+    bool ok =
+        place(item.m_strPreviewPath, itemOffsets.preview) &&
+        place(item.m_strMediaPath, itemOffsets.media) &&
+        place(item.m_strPosterPath, itemOffsets.poster) &&
+        (item.m_iSoundMode == SOUND_CD_TRACK || place(item.m_strSoundPath, itemOffsets.sound));
     offsets.push_back(itemOffsets);
     if (!ok) return 0;
   }

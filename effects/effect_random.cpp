@@ -18,7 +18,8 @@ void EffectSeed(uint32_t seed) { g_state = seed; }
 uint32_t EffectClockMs() {
   if (g_pinnedClock >= 0) return static_cast<uint32_t>(g_pinnedClock);
   auto elapsed = std::chrono::steady_clock::now() - g_processStart;
-  return static_cast<uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
+  return static_cast<uint32_t>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
 }
 
 void EffectPinClockMs(int64_t milliseconds) { g_pinnedClock = milliseconds; }

@@ -18,11 +18,11 @@ inline constexpr std::size_t kX = 0;
 inline constexpr std::size_t kY = 4;
 inline constexpr std::size_t kLogFont = 8;
 inline constexpr std::size_t kLogFontSize = 60;
-inline constexpr std::size_t kTextColor = 68;   // COLORREF: 0x00BBGGRR
+inline constexpr std::size_t kTextColor = 68;    // COLORREF: 0x00BBGGRR
 inline constexpr std::size_t kLineSpacing = 72;  // percent of the font's height
-inline constexpr std::size_t kAlign = 76;       // 0 left, 2 right, anything else centred
-inline constexpr std::size_t kShadow = 80;      // non-zero: black shadow
-inline constexpr std::size_t kBlockWidth = 84;  // written by the layout each time it is shown
+inline constexpr std::size_t kAlign = 76;        // 0 left, 2 right, anything else centred
+inline constexpr std::size_t kShadow = 80;       // non-zero: black shadow
+inline constexpr std::size_t kBlockWidth = 84;   // written by the layout each time it is shown
 inline constexpr std::size_t kBlockHeight = 88;
 
 // Offsets inside the LOGFONTA, relative to kLogFont.

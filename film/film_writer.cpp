@@ -48,7 +48,8 @@ int WriteFilmDescription(const FilmDocument& document, std::vector<unsigned char
   for (std::int32_t k = 1; k <= document.GetItemCount(); ++k) {
     FilmItem item = document.GetItem(k);
     if (!ItemToRecord(item, record)) return 0;
-    std::unique_ptr<platform::StorageWriter> itemStorage = root->CreateStorage(NumberedName("FILMLINK", k));
+    std::unique_ptr<platform::StorageWriter> itemStorage =
+        root->CreateStorage(NumberedName("FILMLINK", k));
     if (!itemStorage || !itemStorage->WriteStream("FILMITEM", record, sizeof record)) return 0;
     if (!item.m_pCaptions.empty() && !WriteCaptions(*itemStorage, item.m_pCaptions)) return 0;
   }

@@ -34,7 +34,8 @@ inline constexpr std::size_t kCaptionLayout = 264;
 
 inline std::int32_t ReadInt32(const unsigned char* at) {
   std::uint32_t value = static_cast<std::uint32_t>(at[0]) | static_cast<std::uint32_t>(at[1]) << 8 |
-                        static_cast<std::uint32_t>(at[2]) << 16 | static_cast<std::uint32_t>(at[3]) << 24;
+                        static_cast<std::uint32_t>(at[2]) << 16 |
+                        static_cast<std::uint32_t>(at[3]) << 24;
   return static_cast<std::int32_t>(value);
 }
 
@@ -53,7 +54,8 @@ inline std::string ReadString(const unsigned char* field, std::size_t size) {
 // False when the string does not fit the field with its terminator (or holds a NUL).
 inline bool WriteString(unsigned char* field, std::size_t size, const std::string& text) {
   if (text.size() >= size || text.find('\0') != std::string::npos) return false;
-  for (std::size_t i = 0; i < size; ++i) field[i] = i < text.size() ? static_cast<unsigned char>(text[i]) : 0;
+  for (std::size_t i = 0; i < size; ++i)
+    field[i] = i < text.size() ? static_cast<unsigned char>(text[i]) : 0;
   return true;
 }
 

@@ -25,7 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   EmbeddedFilmLocation location;
   if (LocateEmbeddedFilm(exe.c_str(), location) &&
-      CopyFileRange(exe.c_str(), location.descriptionOffset, location.descriptionLength, flm.c_str())) {
+      CopyFileRange(exe.c_str(), location.descriptionOffset, location.descriptionLength,
+                    flm.c_str())) {
     FilmDocument document;
     document.LoadFilm(flm);
     std::vector<ItemMediaOffsets> offsets;
@@ -33,8 +34,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   // Ranges taken from the input itself.
   if (size >= 8) {
-    std::int32_t offset = static_cast<std::int32_t>(data[0] | data[1] << 8 | data[2] << 16 | static_cast<uint32_t>(data[3]) << 24);
-    std::int32_t length = static_cast<std::int32_t>(data[4] | data[5] << 8 | data[6] << 16 | static_cast<uint32_t>(data[7]) << 24);
+    std::int32_t offset = static_cast<std::int32_t>(data[0] | data[1] << 8 | data[2] << 16 |
+                                                    static_cast<uint32_t>(data[3]) << 24);
+    std::int32_t length = static_cast<std::int32_t>(data[4] | data[5] << 8 | data[6] << 16 |
+                                                    static_cast<uint32_t>(data[7]) << 24);
     CopyFileRange(exe.c_str(), offset, length, flm.c_str());
   }
   std::remove(flm.c_str());

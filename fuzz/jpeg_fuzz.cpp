@@ -30,8 +30,9 @@ Outcome Decode(const uint8_t* data, size_t size, bool reference) {
     int h = 0, v = 0;
     if (outcome.ok && decoder.GetChromaReplication(&h, &v)) {
       CDib dib;
-      if (dib.BuildFromPlanes(decoder.GetComponent(0).GetPlane(), decoder.GetComponent(1).GetPlane(),
-                              decoder.GetComponent(2).GetPlane(), h, v, decoder.GetWidth(), decoder.GetHeight())) {
+      if (dib.BuildFromPlanes(
+              decoder.GetComponent(0).GetPlane(), decoder.GetComponent(1).GetPlane(),
+              decoder.GetComponent(2).GetPlane(), h, v, decoder.GetWidth(), decoder.GetHeight())) {
         outcome.bitmap.assign(dib.GetData(), dib.GetData() + dib.GetSize());
         std::vector<uint8_t> packed = dib.CopyPackedDib();
         if (packed.size() + 14 != dib.GetSize()) std::abort();

@@ -11,7 +11,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   JpegFrameHeader header;
-  if (ReadJpegFrameHeader(data, size, header) == JpegHeaderResult::Complete) IsPlayerBaseline(header);
+  if (ReadJpegFrameHeader(data, size, header) == JpegHeaderResult::Complete)
+    IsPlayerBaseline(header);
   if (std::FILE* stream = fmemopen(const_cast<uint8_t*>(data), size, "rb")) {
     std::string why;
     if (ReadJpegStructure(stream, header) == JpegHeaderResult::Complete) {

@@ -79,7 +79,8 @@ void BitReader::ReturnWideState(WideState state) {
   int keep = 25 + (state.count - 25) % 8;
   int extra = (state.count - keep) / 8;
   uint8_t bytes[8];
-  for (int i = 0; i < extra; ++i) bytes[i] = static_cast<uint8_t>(state.bits >> (64 - keep - 8 * (i + 1)));
+  for (int i = 0; i < extra; ++i)
+    bytes[i] = static_cast<uint8_t>(state.bits >> (64 - keep - 8 * (i + 1)));
   // Bytes still waiting in the pushback queue follow the ones handed back now.
   uint8_t rest[8];
   int rest_count = m_iPushbackCount;

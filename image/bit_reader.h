@@ -71,7 +71,9 @@ class BitReader {
     const uint8_t* next = m_pBuffer.get() + m_uPosition;
     return ByteWindow{next, m_iPushbackCount == 0 ? m_pBuffer.get() + m_uFilled : next};
   }
-  void ReturnWindow(const uint8_t* next) { m_uPosition = static_cast<uint32_t>(next - m_pBuffer.get()); }
+  void ReturnWindow(const uint8_t* next) {
+    m_uPosition = static_cast<uint32_t>(next - m_pBuffer.get());
+  }
 
   uint32_t m_uBitBuffer = 0;
   int32_t m_iBitCount = 0;

@@ -93,8 +93,8 @@ int PrepareOffsetsScalar(const uint8_t* cb, const uint8_t* cr, int count, int16_
   return found;
 }
 
-int ConvertRow444Scalar(const uint8_t* luma, const uint8_t* cb, const uint8_t* cr, int width, uint8_t* bgr,
-                        int* irregular) {
+int ConvertRow444Scalar(const uint8_t* luma, const uint8_t* cb, const uint8_t* cr, int width,
+                        uint8_t* bgr, int* irregular) {
   const ColourTables& tables = GetColourTables();
   int found = 0;
   for (int x = 0; x < width; ++x) {

@@ -25,7 +25,8 @@ inline void ConvertPixelExact(int y, int cb, int cr, uint8_t* bgr) {
 // Converts rows that share one chroma row: Prepare once, then Convert each luma row.
 class ColourRowConverter {
  public:
-  explicit ColourRowConverter(AssembleRowFn assemble, PrepareOffsetsFn prepare = PrepareOffsetsScalar)
+  explicit ColourRowConverter(AssembleRowFn assemble,
+                              PrepareOffsetsFn prepare = PrepareOffsetsScalar)
       : m_pAssemble(assemble), m_pPrepare(prepare) {}
   // 0 when the scratch rows cannot be allocated.
   int Prepare(const uint8_t* cb, const uint8_t* cr, int chroma_count);

@@ -42,11 +42,11 @@ int PrepareOffsetsAvx2(const uint8_t* cb, const uint8_t* cr, int count, int16_t*
 // Writes `width` pixels of a row whose chroma has one sample per pixel, straight from Y, Cb and Cr,
 // and writes, in increasing order, the pixels that must be recomputed exactly into `irregular`
 // (room for `width`); returns how many. Such a pixel is written with a green offset of 0.
-using ConvertRow444Fn = int (*)(const uint8_t* luma, const uint8_t* cb, const uint8_t* cr, int width,
-                                uint8_t* bgr, int* irregular);
+using ConvertRow444Fn = int (*)(const uint8_t* luma, const uint8_t* cb, const uint8_t* cr,
+                                int width, uint8_t* bgr, int* irregular);
 // From the tables.
-int ConvertRow444Scalar(const uint8_t* luma, const uint8_t* cb, const uint8_t* cr, int width, uint8_t* bgr,
-                        int* irregular);
+int ConvertRow444Scalar(const uint8_t* luma, const uint8_t* cb, const uint8_t* cr, int width,
+                        uint8_t* bgr, int* irregular);
 // With the offsets computed as in PrepareOffsetsAvx2.
-int ConvertRow444Avx2(const uint8_t* luma, const uint8_t* cb, const uint8_t* cr, int width, uint8_t* bgr,
-                      int* irregular);
+int ConvertRow444Avx2(const uint8_t* luma, const uint8_t* cb, const uint8_t* cr, int width,
+                      uint8_t* bgr, int* irregular);

@@ -21,8 +21,8 @@ void Put32(uint8_t* at, uint32_t value) {
   for (int i = 0; i < 4; ++i) at[i] = static_cast<uint8_t>(value >> (8 * i));
 }
 uint32_t Get32(const uint8_t* at) {
-  return static_cast<uint32_t>(at[0]) | static_cast<uint32_t>(at[1]) << 8 | static_cast<uint32_t>(at[2]) << 16 |
-         static_cast<uint32_t>(at[3]) << 24;
+  return static_cast<uint32_t>(at[0]) | static_cast<uint32_t>(at[1]) << 8 |
+         static_cast<uint32_t>(at[2]) << 16 | static_cast<uint32_t>(at[3]) << 24;
 }
 
 int Log2(int factor) { return factor >= 4 ? 2 : factor >= 2 ? 1 : 0; }
@@ -67,29 +67,30 @@ int CDib::AllocateBlock(int grow, bool zeroed) {
   return 1;
 }
 
-int CDib::PlanesCoverPicture(const PlaneView& luma, const PlaneView& cb, const PlaneView& cr, int h0, int v0,
-                             int width, int height) {
+int CDib::PlanesCoverPicture(const PlaneView& luma, const PlaneView& cb, const PlaneView& cr,
+                             int h0, int v0, int width, int height) {
   if (width < 0 || height < 0 || h0 <= 0 || v0 <= 0) return 0;
   const int64_t bitmap_width = (static_cast<int64_t>(width) + 7) / 8 * 8;
   const int64_t chroma_width = (bitmap_width + h0 - 1) / h0;
   const int64_t chroma_rows = (static_cast<int64_t>(height) + v0 - 1) / v0;
-  if (luma.stride < bitmap_width || luma.rows < height || cb.stride < chroma_width || cb.rows < chroma_rows ||
-      cr.stride < chroma_width || cr.rows < chroma_rows) {
+  if (luma.stride < bitmap_width || luma.rows < height || cb.stride < chroma_width ||
+      cb.rows < chroma_rows || cr.stride < chroma_width || cr.rows < chroma_rows) {
     return 0;
   }
   if (height > 0 && (!luma.data || !cb.data || !cr.data)) return 0;
   return 1;
 }
 
-int CDib::BuildFromPlanes(const PlaneView& luma, const PlaneView& cb, const PlaneView& cr, int h0, int v0,
-                          int width, int height) {
+int CDib::BuildFromPlanes(const PlaneView& luma, const PlaneView& cb, const PlaneView& cr, int h0,
+                          int v0, int width, int height) {
   m_bOutOfMemory = false;
   if (!PlanesCoverPicture(luma, cb, cr, h0, v0, width, height)) return 0;
   const int64_t bitmap_width = (static_cast<int64_t>(width) + 7) / 8 * 8;
   const int64_t row_size = (bitmap_width * 3 + 3) / 4 * 4;
   const int64_t chroma_width = (bitmap_width + h0 - 1) / h0;
   Clear();
-  const uint64_t block_size = static_cast<uint64_t>(row_size) * static_cast<uint64_t>(height) + kFileHeaderSize + kInfoHeaderSize + kSpareBytes;
+  const uint64_t block_size = static_cast<uint64_t>(row_size) * static_cast<uint64_t>(height) +
+                              kFileHeaderSize + kInfoHeaderSize + kSpareBytes;
   if (block_size > 0xFFFFFFFFull) {
     // A size beyond 32 bits is memory that cannot be had.
     m_bOutOfMemory = true;
@@ -104,7 +105,9 @@ int CDib::BuildFromPlanes(const PlaneView& luma, const PlaneView& cb, const Plan
   if (padding) {
     uint8_t* bits = m_pMemory.get() + kFileHeaderSize + kInfoHeaderSize;
     for (int y = 0; y < height; ++y) {
-      std::memset(bits + static_cast<std::size_t>(y) * static_cast<std::size_t>(row_size) + static_cast<std::size_t>(bitmap_width) * 3, 0, padding);
+      std::memset(bits + static_cast<std::size_t>(y) * static_cast<std::size_t>(row_size) +
+                      static_cast<std::size_t>(bitmap_width) * 3,
+                  0, padding);
     }
   }
 
@@ -127,12 +130,17 @@ int CDib::BuildFromPlanes(const PlaneView& luma, const PlaneView& cb, const Plan
   const ImageKernels& kernels = GetImageKernels();
   if (!kernels.assemble) {
     for (int y = 0; y < height; ++y) {
-      uint8_t* out = m_pBits + static_cast<std::size_t>(height - 1 - y) * static_cast<std::size_t>(row_size);
-      const uint8_t* luma_row = luma.data + static_cast<std::size_t>(y) * static_cast<std::size_t>(luma.stride);
-      std::size_t chroma_offset = static_cast<std::size_t>(y / v0) * static_cast<std::size_t>(cb.stride);
-      std::size_t cr_offset = static_cast<std::size_t>(y / v0) * static_cast<std::size_t>(cr.stride);
+      uint8_t* out =
+          m_pBits + static_cast<std::size_t>(height - 1 - y) * static_cast<std::size_t>(row_size);
+      const uint8_t* luma_row =
+          luma.data + static_cast<std::size_t>(y) * static_cast<std::size_t>(luma.stride);
+      std::size_t chroma_offset =
+          static_cast<std::size_t>(y / v0) * static_cast<std::size_t>(cb.stride);
+      std::size_t cr_offset =
+          static_cast<std::size_t>(y / v0) * static_cast<std::size_t>(cr.stride);
       for (int x = 0; x < w; ++x) {
-        ConvertPixelExact(luma_row[x], cb.data[chroma_offset + x / h0], cr.data[cr_offset + x / h0], out + 3 * x);
+        ConvertPixelExact(luma_row[x], cb.data[chroma_offset + x / h0], cr.data[cr_offset + x / h0],
+                          out + 3 * x);
       }
     }
     return 1;
@@ -142,10 +150,14 @@ int CDib::BuildFromPlanes(const PlaneView& luma, const PlaneView& cb, const Plan
     std::unique_ptr<int[]> irregular(new (std::nothrow) int[static_cast<std::size_t>(w)]);
     if (irregular) {
       for (int y = 0; y < height; ++y) {
-        uint8_t* out = m_pBits + static_cast<std::size_t>(height - 1 - y) * static_cast<std::size_t>(row_size);
-        const uint8_t* luma_row = luma.data + static_cast<std::size_t>(y) * static_cast<std::size_t>(luma.stride);
-        const uint8_t* cb_row = cb.data + static_cast<std::size_t>(y) * static_cast<std::size_t>(cb.stride);
-        const uint8_t* cr_row = cr.data + static_cast<std::size_t>(y) * static_cast<std::size_t>(cr.stride);
+        uint8_t* out =
+            m_pBits + static_cast<std::size_t>(height - 1 - y) * static_cast<std::size_t>(row_size);
+        const uint8_t* luma_row =
+            luma.data + static_cast<std::size_t>(y) * static_cast<std::size_t>(luma.stride);
+        const uint8_t* cb_row =
+            cb.data + static_cast<std::size_t>(y) * static_cast<std::size_t>(cb.stride);
+        const uint8_t* cr_row =
+            cr.data + static_cast<std::size_t>(y) * static_cast<std::size_t>(cr.stride);
         int count = kernels.convert444(luma_row, cb_row, cr_row, w, out, irregular.get());
         for (int k = 0; k < count; ++k) {
           int x = irregular[static_cast<std::size_t>(k)];
@@ -162,10 +174,14 @@ int CDib::BuildFromPlanes(const PlaneView& luma, const PlaneView& cb, const Plan
     if (y % v0 == 0) {
       std::size_t chroma_row = static_cast<std::size_t>(y / v0);
       converter.Prepare(cb.data + chroma_row * static_cast<std::size_t>(cb.stride),
-                        cr.data + chroma_row * static_cast<std::size_t>(cr.stride), static_cast<int>(chroma_width));
+                        cr.data + chroma_row * static_cast<std::size_t>(cr.stride),
+                        static_cast<int>(chroma_width));
     }
-    uint8_t* out = m_pBits + static_cast<std::size_t>(height - 1 - y) * static_cast<std::size_t>(row_size);
-    converter.Convert(luma.data + static_cast<std::size_t>(y) * static_cast<std::size_t>(luma.stride), h_shift, w, out);
+    uint8_t* out =
+        m_pBits + static_cast<std::size_t>(height - 1 - y) * static_cast<std::size_t>(row_size);
+    converter.Convert(
+        luma.data + static_cast<std::size_t>(y) * static_cast<std::size_t>(luma.stride), h_shift, w,
+        out);
   }
   return 1;
 }
@@ -186,7 +202,8 @@ std::unique_ptr<platform::Surface> CDib::MakeBitmap() const {
   const int row_size = (width * 3 + 3) & ~3;
   const uint8_t* bits = GetBits();
   for (int y = 0; y < height; ++y) {
-    std::memcpy(surface->Row(y), bits + static_cast<std::size_t>(y) * static_cast<std::size_t>(row_size),
+    std::memcpy(surface->Row(y),
+                bits + static_cast<std::size_t>(y) * static_cast<std::size_t>(row_size),
                 static_cast<std::size_t>(width) * 3);
   }
   return surface;

@@ -32,12 +32,12 @@ class CDib {
 
   // Converts the Y, Cb and Cr planes into a new bitmap of the picture's size rounded up to a
   // multiple of 8 wide. 0 when the memory cannot be had or the planes do not cover the picture.
-  int BuildFromPlanes(const PlaneView& luma, const PlaneView& cb, const PlaneView& cr, int h0, int v0,
-                      int width, int height);
+  int BuildFromPlanes(const PlaneView& luma, const PlaneView& cb, const PlaneView& cr, int h0,
+                      int v0, int width, int height);
 
   // 1 when the planes reach over the whole bitmap for these factors (odd layouts do not).
-  static int PlanesCoverPicture(const PlaneView& luma, const PlaneView& cb, const PlaneView& cr, int h0, int v0,
-                                int width, int height);
+  static int PlanesCoverPicture(const PlaneView& luma, const PlaneView& cb, const PlaneView& cr,
+                                int h0, int v0, int width, int height);
 
   // A copy in the window's pixel format; null without a picture.
   std::unique_ptr<platform::Surface> MakeBitmap() const;

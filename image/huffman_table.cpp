@@ -9,8 +9,10 @@ struct Layout {
 
 Layout LayoutOf(const uint8_t counts[16]) {
   Layout layout{0, 0};
-  for (int length = 1; length <= 8; ++length) layout.first_level_used += counts[length - 1] << (8 - length);
-  for (int length = 9; length <= 16; ++length) layout.long_entries += counts[length - 1] << (16 - length);
+  for (int length = 1; length <= 8; ++length)
+    layout.first_level_used += counts[length - 1] << (8 - length);
+  for (int length = 9; length <= 16; ++length)
+    layout.long_entries += counts[length - 1] << (16 - length);
   return layout;
 }
 
@@ -30,7 +32,8 @@ void HuffmanTable::Build(const uint8_t counts[16], const uint8_t* symbols) {
   for (int length = 1; length <= 8; ++length) {
     for (int i = 0; i < counts[length - 1]; ++i, ++symbol) {
       int span = 1 << (8 - length);
-      for (int e = 0; e < span; ++e) m_aFirst[index + e] = HuffmanEntry{static_cast<uint8_t>(length), *symbol, 0};
+      for (int e = 0; e < span; ++e)
+        m_aFirst[index + e] = HuffmanEntry{static_cast<uint8_t>(length), *symbol, 0};
       index += span;
     }
   }
@@ -43,7 +46,8 @@ void HuffmanTable::Build(const uint8_t counts[16], const uint8_t* symbols) {
         fill = 0;
       }
       int span = 1 << (16 - length);
-      for (int e = 0; e < span; ++e) m_vSecond.back()[fill + e] = HuffmanEntry{static_cast<uint8_t>(length), *symbol, 0};
+      for (int e = 0; e < span; ++e)
+        m_vSecond.back()[fill + e] = HuffmanEntry{static_cast<uint8_t>(length), *symbol, 0};
       fill += span;
     }
   }
@@ -67,7 +71,8 @@ void FastHuffmanLookup::Build(const HuffmanTable& table, bool ac_class) {
                           (static_cast<uint32_t>(symbol) << 8) |
                           (static_cast<uint32_t>(static_cast<uint16_t>(value)) << 16);
     } else {
-      m_aEntries[index] = static_cast<uint32_t>(length) | (kSymbol << kKindShift) | (static_cast<uint32_t>(symbol) << 8);
+      m_aEntries[index] = static_cast<uint32_t>(length) | (kSymbol << kKindShift) |
+                          (static_cast<uint32_t>(symbol) << 8);
     }
   }
 }

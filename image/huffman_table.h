@@ -10,7 +10,7 @@
 struct HuffmanEntry {
   uint8_t length = 0;  // 1 to 16 for a leaf, 0 for empty or link
   uint8_t symbol = 0;
-  uint16_t link = 0;   // 1 + index of the second-level table, 0 for a leaf or empty
+  uint16_t link = 0;  // 1 + index of the second-level table, 0 for a leaf or empty
 };
 
 class HuffmanTable {

@@ -7,8 +7,9 @@
 
 // Coefficients in natural order, dequantised, with the +1024 level shift in coefficient 0.
 using IdctStoreFn = void (*)(const int16_t* coefficients, uint8_t* out, std::ptrdiff_t stride);
-using IdctStorePairFn = void (*)(const int16_t* first, uint8_t* out_first, std::ptrdiff_t stride_first,
-                                 const int16_t* second, uint8_t* out_second, std::ptrdiff_t stride_second);
+using IdctStorePairFn = void (*)(const int16_t* first, uint8_t* out_first,
+                                 std::ptrdiff_t stride_first, const int16_t* second,
+                                 uint8_t* out_second, std::ptrdiff_t stride_second);
 
 // Pre-scaling factors and the left shift that goes with each, row-major.
 struct IdctPrescale {

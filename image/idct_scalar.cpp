@@ -15,10 +15,10 @@ int16_t Mul(int16_t x, int16_t factor, int shift) {
   return static_cast<int16_t>((shifted * factor) >> 16);
 }
 
-constexpr int16_t kSqrt2 = 23170;      // shift 2
-constexpr int16_t k2_613126 = 21407;   // shift 3
-constexpr int16_t k1_082392 = 17734;   // shift 2
-constexpr int16_t k0_765367 = 25080;   // shift 1
+constexpr int16_t kSqrt2 = 23170;     // shift 2
+constexpr int16_t k2_613126 = 21407;  // shift 3
+constexpr int16_t k1_082392 = 17734;  // shift 2
+constexpr int16_t k0_765367 = 25080;  // shift 1
 
 void Step(int16_t* x[8]) {
   int16_t x0 = *x[0], x1 = *x[1], x2 = *x[2], x3 = *x[3];
@@ -66,7 +66,8 @@ IdctPrescale MakePrescale() {
       if (r == 6) shift = 2;
       if (r == 7) shift = 1;
       table.shift[r * 8 + c] = static_cast<int8_t>(shift);
-      table.factor[r * 8 + c] = static_cast<int16_t>(std::lround(16384.0 * std::ldexp(1.0, 3 - shift) * a[r] * a[c]));
+      table.factor[r * 8 + c] =
+          static_cast<int16_t>(std::lround(16384.0 * std::ldexp(1.0, 3 - shift) * a[r] * a[c]));
     }
   }
   return table;
@@ -82,7 +83,8 @@ const IdctPrescale& GetIdctPrescale() {
 void IdctStoreScalar(const int16_t* coefficients, uint8_t* out, std::ptrdiff_t stride) {
   const IdctPrescale& prescale = GetIdctPrescale();
   int16_t block[64];
-  for (int i = 0; i < 64; ++i) block[i] = Mul(coefficients[i], prescale.factor[i], prescale.shift[i]);
+  for (int i = 0; i < 64; ++i)
+    block[i] = Mul(coefficients[i], prescale.factor[i], prescale.shift[i]);
   int16_t* lanes[8];
   for (int c = 0; c < 8; ++c) {
     for (int k = 0; k < 8; ++k) lanes[k] = &block[k * 8 + c];

@@ -24,7 +24,9 @@ int Log2Floor(int value) {
   return halvings - 1;
 }
 
-bool IsFrameMarker(int code) { return code >= 0xC1 && code <= 0xCF && code != 0xC4 && code != 0xC8 && code != 0xCC; }
+bool IsFrameMarker(int code) {
+  return code >= 0xC1 && code <= 0xCF && code != 0xC4 && code != 0xC8 && code != 0xCC;
+}
 
 // The bit buffer of the scan loop stays in registers only if none of its helpers is left out of
 // line with the buffer's address.
@@ -65,7 +67,14 @@ int JpegDecoder::DecodeStream() {
       case 0xC4:
         if (!ReadHuffmanTables()) return 0;
         break;
-      case 0xD0: case 0xD1: case 0xD2: case 0xD3: case 0xD4: case 0xD5: case 0xD6: case 0xD7: {
+      case 0xD0:
+      case 0xD1:
+      case 0xD2:
+      case 0xD3:
+      case 0xD4:
+      case 0xD5:
+      case 0xD6:
+      case 0xD7: {
         int length = static_cast<int>(ReadBits(16));
         ReadBits(16);
         if (length > 4) SkipBytes(length - 4);
@@ -154,12 +163,14 @@ int JpegDecoder::ReadFrameHeader() {
     component.m_iLog2V = Log2Floor(component.m_bV);
     component.m_iPlaneWidth = m_iMcuColumns * (1 << component.m_iLog2H) * 8;
     component.m_iPlaneHeight = m_iMcuRows * (1 << component.m_iLog2V) * 8;
-    uint64_t bytes = static_cast<uint64_t>(component.m_iPlaneWidth) * static_cast<uint64_t>(component.m_iPlaneHeight);
+    uint64_t bytes = static_cast<uint64_t>(component.m_iPlaneWidth) *
+                     static_cast<uint64_t>(component.m_iPlaneHeight);
     total += bytes;
     if (bytes > kMaxBlockBytes || total > m_uPlaneMemoryLimit) return Fail(JpegFailure::kNoMemory);
   }
   for (FrameComponent& component : components) {
-    std::size_t bytes = static_cast<std::size_t>(component.m_iPlaneWidth) * static_cast<std::size_t>(component.m_iPlaneHeight);
+    std::size_t bytes = static_cast<std::size_t>(component.m_iPlaneWidth) *
+                        static_cast<std::size_t>(component.m_iPlaneHeight);
     uint8_t* plane = AllocateLargeBlock(bytes, m_bClearPlanes);
     if (!plane) return Fail(JpegFailure::kNoMemory);
     component.m_pPlane.reset(plane);
@@ -232,7 +243,9 @@ int JpegDecoder::ReadScanHeader() {
   return 1;
 }
 
-int JpegDecoder::DecodeScan() { return m_bReferenceMode ? DecodeScanReference() : DecodeScanFast(); }
+int JpegDecoder::DecodeScan() {
+  return m_bReferenceMode ? DecodeScanReference() : DecodeScanFast();
+}
 
 // 1 when a restart marker came, 0 (with the fault noted) when the scan has to be abandoned.
 int JpegDecoder::ReadRestartMarker() {
@@ -240,7 +253,8 @@ int JpegDecoder::ReadRestartMarker() {
   if (value < 0xFFD0 || value > 0xFFD7) {
     // A long run of bad markers would otherwise grow the list without bound; the first few
     // tell the story.
-    if (m_vRestartFaults.size() < kMaxRestartFaults) m_vRestartFaults.push_back(RestartFault{value, m_iRestartInterval});
+    if (m_vRestartFaults.size() < kMaxRestartFaults)
+      m_vRestartFaults.push_back(RestartFault{value, m_iRestartInterval});
     return 0;
   }
   return 1;
@@ -293,9 +307,12 @@ int JpegDecoder::DecodeScanReference() {
             int16_t block[64] = {};
             if (!DecodeBlockReference(component, block)) return 0;
             block[0] = static_cast<int16_t>(block[0] + 1024);
-            std::size_t x = static_cast<std::size_t>(column * (1 << component.m_iLog2H) * 8 + bx * 8);
+            std::size_t x =
+                static_cast<std::size_t>(column * (1 << component.m_iLog2H) * 8 + bx * 8);
             std::size_t y = static_cast<std::size_t>(row * (1 << component.m_iLog2V) * 8 + by * 8);
-            IdctStoreScalar(block, component.m_pPlane.get() + y * static_cast<std::size_t>(component.m_iPlaneWidth) + x,
+            IdctStoreScalar(block,
+                            component.m_pPlane.get() +
+                                y * static_cast<std::size_t>(component.m_iPlaneWidth) + x,
                             component.m_iPlaneWidth);
           }
         }
@@ -333,7 +350,8 @@ int JpegDecoder::DecodeScanFast() {
   for (int s = 0; s < m_iScanComponentCount; ++s) {
     const int16_t* quant = m_aQuant[m_apScanComponents[s]->m_bQuantTable];
     for (int k = 0; k < 64; ++k) {
-      coefficient_places[s][k] = (static_cast<uint32_t>(kZigZag[k]) << 16) | static_cast<uint16_t>(quant[k]);
+      coefficient_places[s][k] =
+          (static_cast<uint32_t>(kZigZag[k]) << 16) | static_cast<uint16_t>(quant[k]);
     }
   }
 
@@ -371,7 +389,8 @@ int JpegDecoder::DecodeScanFast() {
       std::memcpy(&word, window.next, 8);
       // No 0xFF among the next 8 bytes: they go in as they are.
       uint64_t inverted = ~word;
-      if (__builtin_expect(((inverted - 0x0101010101010101ull) & ~inverted & 0x8080808080808080ull) == 0, 1)) {
+      if (__builtin_expect(
+              ((inverted - 0x0101010101010101ull) & ~inverted & 0x8080808080808080ull) == 0, 1)) {
         bits |= __builtin_bswap64(word) >> count;
         window.next += (63 - count) >> 3;
         count |= 56;
@@ -413,14 +432,16 @@ int JpegDecoder::DecodeScanFast() {
         const HuffmanTable& ac_table = m_aAcTables[component.m_bAcTable];
         const std::ptrdiff_t stride = component.m_iPlaneWidth;
         uint8_t* mcu_origin = component.m_pPlane.get() +
-                              static_cast<std::size_t>(row * (1 << component.m_iLog2V) * 8) * static_cast<std::size_t>(stride) +
+                              static_cast<std::size_t>(row * (1 << component.m_iLog2V) * 8) *
+                                  static_cast<std::size_t>(stride) +
                               static_cast<std::size_t>(column * (1 << component.m_iLog2H) * 8);
         for (int by = 0; by < component.m_bV; ++by) {
           for (int bx = 0; bx < component.m_bH; ++bx) {
             int16_t* block = coefficients[current];
             // DC difference.
             refill();
-            uint32_t entry = dc_lookup[static_cast<uint32_t>(bits >> (64 - FastHuffmanLookup::kBits))];
+            uint32_t entry =
+                dc_lookup[static_cast<uint32_t>(bits >> (64 - FastHuffmanLookup::kBits))];
             int32_t difference;
             if (FastHuffmanLookup::HasValue(entry)) {
               consume(FastHuffmanLookup::Consumed(entry));
@@ -456,20 +477,24 @@ int JpegDecoder::DecodeScanFast() {
                 // One test for both ends: past the block is corrupt, the last place ends it.
                 if (__builtin_expect(k >= 63, 0)) {
                   if (k > 63) return fail(JpegFailure::kCorruptData);
-                  block[places[63] >> 16] = Product16(static_cast<int16_t>(places[63]), static_cast<int16_t>(entry >> 16));
+                  block[places[63] >> 16] = Product16(static_cast<int16_t>(places[63]),
+                                                      static_cast<int16_t>(entry >> 16));
                   break;
                 }
-                block[places[k] >> 16] = Product16(static_cast<int16_t>(places[k]), static_cast<int16_t>(entry >> 16));
+                block[places[k] >> 16] =
+                    Product16(static_cast<int16_t>(places[k]), static_cast<int16_t>(entry >> 16));
                 entry = ac_lookup[static_cast<uint32_t>(bits >> (64 - FastHuffmanLookup::kBits))];
                 if (__builtin_expect(FastHuffmanLookup::HasValue(entry), 1)) {
                   consume(FastHuffmanLookup::Consumed(entry));
                   k += static_cast<int>((entry >> 12) & 15) + 1;
                   if (__builtin_expect(k >= 63, 0)) {
                     if (k > 63) return fail(JpegFailure::kCorruptData);
-                    block[places[63] >> 16] = Product16(static_cast<int16_t>(places[63]), static_cast<int16_t>(entry >> 16));
+                    block[places[63] >> 16] = Product16(static_cast<int16_t>(places[63]),
+                                                        static_cast<int16_t>(entry >> 16));
                     break;
                   }
-                  block[places[k] >> 16] = Product16(static_cast<int16_t>(places[k]), static_cast<int16_t>(entry >> 16));
+                  block[places[k] >> 16] =
+                      Product16(static_cast<int16_t>(places[k]), static_cast<int16_t>(entry >> 16));
                   continue;
                 }
               }
@@ -490,12 +515,14 @@ int JpegDecoder::DecodeScanFast() {
               k += (symbol >> 4) + 1;
               if (k > 63) return fail(JpegFailure::kCorruptData);
               int size = symbol & 15;
-              block[places[k] >> 16] = Product16(static_cast<int16_t>(places[k]), ExtendValue(take(size), size));
+              block[places[k] >> 16] =
+                  Product16(static_cast<int16_t>(places[k]), ExtendValue(take(size), size));
               dc_only = false;
               if (k == 63) break;
             }
             block[0] = static_cast<int16_t>(block[0] + 1024);
-            uint8_t* out = mcu_origin + static_cast<std::size_t>(by * 8) * static_cast<std::size_t>(stride) +
+            uint8_t* out = mcu_origin +
+                           static_cast<std::size_t>(by * 8) * static_cast<std::size_t>(stride) +
                            static_cast<std::size_t>(bx * 8);
             if (dc_only) {
               // Only a scan that names one component twice writes a place again; there the

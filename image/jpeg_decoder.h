@@ -17,13 +17,13 @@
 // Why a decode failed; the player only needs 0 or 1, the tools tell the user.
 enum class JpegFailure {
   kNone,
-  kNoFrame,          // no baseline frame header (not a JPEG, or nothing before the end)
-  kNotBaseline,      // a scan came before any baseline frame header
-  kTooFewComponents, // greyscale and other pictures with fewer than three components
-  kBadSampling,      // a sampling factor other than 1, 2 or 4
-  kBadTable,         // a Huffman or quantisation table that cannot be used
-  kBadScanHeader,    // a scan naming unknown components or tables
-  kCorruptData,      // entropy-coded data that runs past the end of a block
+  kNoFrame,           // no baseline frame header (not a JPEG, or nothing before the end)
+  kNotBaseline,       // a scan came before any baseline frame header
+  kTooFewComponents,  // greyscale and other pictures with fewer than three components
+  kBadSampling,       // a sampling factor other than 1, 2 or 4
+  kBadTable,          // a Huffman or quantisation table that cannot be used
+  kBadScanHeader,     // a scan naming unknown components or tables
+  kCorruptData,       // entropy-coded data that runs past the end of a block
   kNoMemory,
 };
 
@@ -66,7 +66,9 @@ class JpegDecoder : public BitReader {
   int GetWidth() const { return m_iWidth; }
   int GetHeight() const { return m_iHeight; }
   int GetComponentCount() const { return m_iComponentCount; }
-  const FrameComponent& GetComponent(int index) const { return m_vComponents[static_cast<std::size_t>(index)]; }
+  const FrameComponent& GetComponent(int index) const {
+    return m_vComponents[static_cast<std::size_t>(index)];
+  }
   // How many pixels one chroma sample covers across and down: the first component's factors
   // over those of the second and third. 0 when the two chroma components differ or do not
   // divide the first evenly.

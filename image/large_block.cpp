@@ -164,7 +164,8 @@ uint8_t* AllocateLargeBlock(std::size_t bytes, bool zeroed) {
     // Room for the header in front of the first huge-page boundary. Fresh mappings read as zero.
     std::size_t mapped = bytes + 2 * kHugePage;
     if (void* base = platform::MapPages(mapped)) {
-      uintptr_t start = (reinterpret_cast<uintptr_t>(base) + kHeaderSpace + kHugePage - 1) & ~(kHugePage - 1);
+      uintptr_t start =
+          (reinterpret_cast<uintptr_t>(base) + kHeaderSpace + kHugePage - 1) & ~(kHugePage - 1);
       uint8_t* block = reinterpret_cast<uint8_t*>(start);
       platform::AdviseHugePages(block, bytes & ~(kHugePage - 1));
       *HeaderOf(block) = BlockHeader{base, mapped, bytes, bytes};

@@ -33,7 +33,8 @@ int PictureSource::Decode(const char* name) {
     return 0;
   }
   const int decoded = m_pDecoder->DecodeStream();
-  for (const RestartFault& fault : m_pDecoder->GetRestartFaults()) m_vMessages.push_back(DescribeRestartFault(fault));
+  for (const RestartFault& fault : m_pDecoder->GetRestartFaults())
+    m_vMessages.push_back(DescribeRestartFault(fault));
   if (!decoded) {
     m_eLastFailure = m_pDecoder->GetFailure();
     m_pDecoder.reset();
@@ -52,9 +53,11 @@ int PictureSource::Decode(const char* name) {
   const PlaneView cb = decoder.GetComponent(1).GetPlane();
   const PlaneView cr = decoder.GetComponent(2).GetPlane();
   int h = 0, v = 0;
-  bool layout = decoder.GetChromaReplication(&h, &v) &&
-                CDib::PlanesCoverPicture(luma, cb, cr, h, v, decoder.GetWidth(), decoder.GetHeight());
-  if (!layout || !m_pBitmap->BuildFromPlanes(luma, cb, cr, h, v, decoder.GetWidth(), decoder.GetHeight())) {
+  bool layout =
+      decoder.GetChromaReplication(&h, &v) &&
+      CDib::PlanesCoverPicture(luma, cb, cr, h, v, decoder.GetWidth(), decoder.GetHeight());
+  if (!layout ||
+      !m_pBitmap->BuildFromPlanes(luma, cb, cr, h, v, decoder.GetWidth(), decoder.GetHeight())) {
     bool covered = layout;
     if (m_pBitmap->IsOutOfMemory()) m_vMessages.emplace_back(kDibMemoryMessage);
     m_eLastFailure = covered ? JpegFailure::kNoMemory : JpegFailure::kBadSampling;

@@ -114,8 +114,8 @@ std::string PictureView::PicturePath() const {
 bool PictureView::ShowCurrent(int mode, PictureSource** ppCurrent) {
   m_iPanX = m_iPanY = 0;
   m_rcView = m_rcWindow;
-  m_rcPicture = m_pItem ? platform::Rect{0, 0, m_pItem->m_iWidth, m_pItem->m_iHeight}
-                        : platform::Rect{};
+  m_rcPicture =
+      m_pItem ? platform::Rect{0, 0, m_pItem->m_iWidth, m_pItem->m_iHeight} : platform::Rect{};
   m_rcDestination = FitRect(m_rcPicture, m_rcStage);
   m_rcZoomed = m_rcPicture;
   m_bZoomTaken = false;

@@ -12,7 +12,13 @@
 class SoundFileDevice {
  public:
   enum State : int32_t { Idle = 1, PlayStarted = 2, Stopped = 3 };
-  enum StatusCode : int32_t { Playing = 2, StoppedStatus = 3, Paused = 4, Failed = 5, Finished = 6 };
+  enum StatusCode : int32_t {
+    Playing = 2,
+    StoppedStatus = 3,
+    Paused = 4,
+    Failed = 5,
+    Finished = 6
+  };
 
   explicit SoundFileDevice(platform::AudioFileType type) : m_eType(type) {}
   virtual ~SoundFileDevice() = default;

@@ -28,7 +28,8 @@ std::string FullPath(const char* path) {
 
 std::size_t FileNamePart(const std::string& full) {
   std::size_t slash = full.find_last_of("\\/");
-  if (slash == std::string::npos) slash = full.size() >= 2 && full[1] == ':' ? 1 : std::string::npos;
+  if (slash == std::string::npos)
+    slash = full.size() >= 2 && full[1] == ':' ? 1 : std::string::npos;
   return slash == std::string::npos ? 0 : slash + 1;
 }
 
@@ -56,10 +57,14 @@ int SoundPlayer::StartSound(const char* path) {
   const char* dot = std::strrchr(path, '.');
   if (dot == nullptr) return 0;
   SoundKind kind;
-  if (strcasecmp(dot, ".CDA") == 0) kind = SoundKind::CdTrack;
-  else if (strcasecmp(dot, ".WAV") == 0) kind = SoundKind::Wave;
-  else if (strcasecmp(dot, ".MID") == 0) kind = SoundKind::Midi;
-  else return 0;
+  if (strcasecmp(dot, ".CDA") == 0)
+    kind = SoundKind::CdTrack;
+  else if (strcasecmp(dot, ".WAV") == 0)
+    kind = SoundKind::Wave;
+  else if (strcasecmp(dot, ".MID") == 0)
+    kind = SoundKind::Midi;
+  else
+    return 0;
 
   const std::string full = FullPath(path);
   std::string stored = path;
@@ -93,10 +98,17 @@ int SoundPlayer::StopSound() {
   if (m_Window.pQueue) m_Window.pQueue->KillTimer(m_Window.pTarget, TIMER_SOUND);
   int result = 0;
   switch (m_eKind) {
-    case SoundKind::CdTrack: result = m_pCd->Close(); break;
-    case SoundKind::Wave: result = m_pWave->Close(); break;
-    case SoundKind::Midi: result = m_pMidi->Close(); break;
-    case SoundKind::None: break;
+    case SoundKind::CdTrack:
+      result = m_pCd->Close();
+      break;
+    case SoundKind::Wave:
+      result = m_pWave->Close();
+      break;
+    case SoundKind::Midi:
+      result = m_pMidi->Close();
+      break;
+    case SoundKind::None:
+      break;
   }
   m_eKind = SoundKind::None;
   return result;

@@ -53,8 +53,8 @@ void VideoPlayer::ReleaseGraph(GraphSet* graph) {
   graph->pGraph.reset();
 }
 
-int VideoPlayer::PrepareVideo(const char* clipPath, int width, int height,
-                              const char* previewPath, PictureSource** ppNext) {
+int VideoPlayer::PrepareVideo(const char* clipPath, int width, int height, const char* previewPath,
+                              PictureSource** ppNext) {
   if (BuildGraph(clipPath ? clipPath : "", &m_Next) != 0) {
     ReleaseGraph(&m_Next);
     m_bNextGraphReady = false;

@@ -14,7 +14,7 @@ namespace {
 // One axis of a stretch: destination position k (0 = the rectangle's first column or its top row)
 // samples source position first + k * source / dest, counted from the far end when mirrored.
 struct AxisMap {
-  int64_t destFirst;    // device coordinate of k = 0
+  int64_t destFirst;  // device coordinate of k = 0
   int64_t destCount;
   int64_t sourceFirst;  // source coordinate of offset 0
   int64_t sourceCount;
@@ -39,7 +39,8 @@ struct AxisMap {
 void FillRows(Surface& surface, int x0, int x1, int y0, int y1, uint8_t value) {
   for (int y = y0; y < y1; ++y) {
     uint8_t* row = surface.Row(surface.Height() - 1 - y);
-    std::memset(row + static_cast<std::size_t>(x0) * 3, value, static_cast<std::size_t>(x1 - x0) * 3);
+    std::memset(row + static_cast<std::size_t>(x0) * 3, value,
+                static_cast<std::size_t>(x1 - x0) * 3);
   }
 }
 
@@ -49,8 +50,10 @@ int PatBlt(DeviceContext& dst, int x, int y, int width, int height, RasterOp rop
   Surface* surface = dst.SelectedSurface();
   if (surface == nullptr || rop == RasterOp::kSrcCopy) return 0;
   if (width <= 0 || height <= 0) return 1;
-  int64_t x0 = std::max<int64_t>(x, 0), x1 = std::min<int64_t>(int64_t(x) + width, surface->Width());
-  int64_t y0 = std::max<int64_t>(y, 0), y1 = std::min<int64_t>(int64_t(y) + height, surface->Height());
+  int64_t x0 = std::max<int64_t>(x, 0),
+          x1 = std::min<int64_t>(int64_t(x) + width, surface->Width());
+  int64_t y0 = std::max<int64_t>(y, 0),
+          y1 = std::min<int64_t>(int64_t(y) + height, surface->Height());
   if (x0 < x1 && y0 < y1)
     FillRows(*surface, int(x0), int(x1), int(y0), int(y1), rop == RasterOp::kWhiteness ? 255 : 0);
   return 1;
@@ -79,9 +82,9 @@ int BitBlt(DeviceContext& dst, int x, int y, int width, int height, const Device
   return 1;
 }
 
-int StretchDIBits(DeviceContext& dst, int destX, int destY, int destWidth, int destHeight,
-                  int srcX, int srcY, int srcWidth, int srcHeight, const void* bits,
-                  std::size_t bitsSize, const BitmapInfo& info) {
+int StretchDIBits(DeviceContext& dst, int destX, int destY, int destWidth, int destHeight, int srcX,
+                  int srcY, int srcWidth, int srcHeight, const void* bits, std::size_t bitsSize,
+                  const BitmapInfo& info) {
   Surface* to = dst.SelectedSurface();
   const BitmapInfoHeader& h = info.bmiHeader;
   if (to == nullptr || bits == nullptr) return 0;

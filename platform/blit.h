@@ -30,8 +30,8 @@ int PatBlt(DeviceContext& dst, int x, int y, int width, int height, RasterOp rop
 // mirrors: a rectangle of width -w at x covers x - w + 1 to x. Uncompressed 8-bit (through the
 // colour table; indices past its end are black) and 24-bit bitmaps are drawn; anything else, or
 // pixels shorter than the header says, draws nothing and gives 0.
-int StretchDIBits(DeviceContext& dst, int destX, int destY, int destWidth, int destHeight,
-                  int srcX, int srcY, int srcWidth, int srcHeight, const void* bits,
-                  std::size_t bitsSize, const BitmapInfo& info);
+int StretchDIBits(DeviceContext& dst, int destX, int destY, int destWidth, int destHeight, int srcX,
+                  int srcY, int srcWidth, int srcHeight, const void* bits, std::size_t bitsSize,
+                  const BitmapInfo& info);
 
 }  // namespace platform

@@ -38,10 +38,14 @@ SimdLevel BestSimdLevel() {
 
 bool ParseSimdLevel(const char* text, SimdLevel* level) {
   if (text == nullptr) return false;
-  if (std::strcmp(text, "scalar") == 0) *level = SimdLevel::kScalar;
-  else if (std::strcmp(text, "sse2") == 0) *level = SimdLevel::kSse2;
-  else if (std::strcmp(text, "avx2") == 0) *level = SimdLevel::kAvx2;
-  else return false;
+  if (std::strcmp(text, "scalar") == 0)
+    *level = SimdLevel::kScalar;
+  else if (std::strcmp(text, "sse2") == 0)
+    *level = SimdLevel::kSse2;
+  else if (std::strcmp(text, "avx2") == 0)
+    *level = SimdLevel::kAvx2;
+  else
+    return false;
   return true;
 }
 

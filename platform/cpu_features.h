@@ -24,9 +24,12 @@ bool ParseSimdLevel(const char* text, SimdLevel* level);
 template <typename Table>
 const Table& ForSimdLevel(const Table& scalar, const Table& sse2, const Table& avx2) {
   switch (GetSimdLevel()) {
-    case SimdLevel::kAvx2: return avx2;
-    case SimdLevel::kSse2: return sse2;
-    case SimdLevel::kScalar: break;
+    case SimdLevel::kAvx2:
+      return avx2;
+    case SimdLevel::kSse2:
+      return sse2;
+    case SimdLevel::kScalar:
+      break;
   }
   return scalar;
 }

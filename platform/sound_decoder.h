@@ -13,7 +13,7 @@ namespace platform {
 
 // Interleaved left, right samples. False with the reason when the file cannot
 // be decoded.
-bool DecodeSoundFile(const std::string &path, AudioFileType type, int rate,
-                     std::vector<int16_t> &samples, std::string &error);
+bool DecodeSoundFile(const std::string& path, AudioFileType type, int rate,
+                     std::vector<int16_t>& samples, std::string& error);
 
-} // namespace platform
+}  // namespace platform

@@ -27,7 +27,9 @@ class Surface {
   const uint8_t* Bits() const { return m_pixels.data(); }
   // Row y counted from the bottom of the image.
   uint8_t* Row(int y) { return m_pixels.data() + static_cast<std::size_t>(y) * m_stride; }
-  const uint8_t* Row(int y) const { return m_pixels.data() + static_cast<std::size_t>(y) * m_stride; }
+  const uint8_t* Row(int y) const {
+    return m_pixels.data() + static_cast<std::size_t>(y) * m_stride;
+  }
 
  private:
   int m_width = 0;

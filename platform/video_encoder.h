@@ -16,39 +16,37 @@ enum class VideoContainer { kWebm, kMp4 };
 
 struct VideoEncoderSettings {
   VideoContainer container = VideoContainer::kWebm;
-  int frameWidth = 800; // the frames given to AddFrame
+  int frameWidth = 800;  // the frames given to AddFrame
   int frameHeight = 600;
-  int outputWidth = 800; // the encoded picture; frames are scaled to it
+  int outputWidth = 800;  // the encoded picture; frames are scaled to it
   int outputHeight = 600;
   int fpsNumerator = 25;
   int fpsDenominator = 1;
-  int quality = 75; // 1 (smallest file) to 100 (best picture)
-  int threads = 0;  // encoder threads; 0 lets the encoder choose
+  int quality = 75;  // 1 (smallest file) to 100 (best picture)
+  int threads = 0;   // encoder threads; 0 lets the encoder choose
   bool withAudio = true;
-  int audioRate = 48000; // two channels
+  int audioRate = 48000;  // two channels
 };
 
 class VideoEncoder {
-public:
+ public:
   virtual ~VideoEncoder() = default;
   // The next frame, shown for one frame period. False with the reason once
   // encoding failed.
-  virtual bool AddFrame(const uint8_t *bottomUpBgr, int stride,
-                        std::string &error) = 0;
+  virtual bool AddFrame(const uint8_t* bottomUpBgr, int stride, std::string& error) = 0;
   // The same frame as the last one given, again.
-  virtual bool RepeatFrame(std::string &error) = 0;
+  virtual bool RepeatFrame(std::string& error) = 0;
   // The next `frames` sample frames (left, right, left, ...).
-  virtual bool AddAudio(const int16_t *samples, std::size_t frames,
-                        std::string &error) = 0;
+  virtual bool AddAudio(const int16_t* samples, std::size_t frames, std::string& error) = 0;
   // Ends both streams and waits until the file is written whole.
-  virtual bool Finish(std::string &error) = 0;
+  virtual bool Finish(std::string& error) = 0;
 };
 
 // An encoder writing to `out` (left open; the caller closes and renames it).
 // Null with the reason, naming the missing package where a codec is not
 // installed.
-std::unique_ptr<VideoEncoder>
-CreateVideoEncoder(std::FILE *out, const VideoEncoderSettings &settings,
-                   std::string &error);
+std::unique_ptr<VideoEncoder> CreateVideoEncoder(std::FILE* out,
+                                                 const VideoEncoderSettings& settings,
+                                                 std::string& error);
 
-} // namespace platform
+}  // namespace platform

@@ -46,9 +46,9 @@ void PlayerWindow::ShowNext() {
   platform::DeviceContext dc = m_desktop.GetDC();
   bool pictureCame = m_pPreparedPicture != nullptr;
   if (m_shownObserver) m_shownObserver("transition", next.m_iIndex);
-  int result = PlayTransition(m_pCanvas, dc, m_pShownPicture, m_pPreparedPicture,
-                              next.m_iTransitionId, next.m_iTransitionSteps,
-                              m_CurrentItem.m_iKind, m_iAdvanceMode);
+  int result =
+      PlayTransition(m_pCanvas, dc, m_pShownPicture, m_pPreparedPicture, next.m_iTransitionId,
+                     next.m_iTransitionSteps, m_CurrentItem.m_iKind, m_iAdvanceMode);
   m_CurrentItem = next;
 
   switch (m_CurrentItem.m_iSoundMode) {
@@ -84,14 +84,13 @@ void PlayerWindow::ShowNext() {
         break;
       }
       case KIND_VIDEO:
-        m_pVideoPlayer->StartVideo(&m_CurrentItem, m_iNextCount == m_iNowShowing,
-                                   &m_pShownPicture, &m_pPreviousPicture);
+        m_pVideoPlayer->StartVideo(&m_CurrentItem, m_iNextCount == m_iNowShowing, &m_pShownPicture,
+                                   &m_pPreviousPicture);
         m_queue.SetTimer(this, TIMER_VIDEO, kVideoPollMilliseconds);
         m_nVideoTimer = TIMER_VIDEO;
         break;
       case KIND_PRESENTATION:
-        m_pPresentation->ShowPresentation(&m_CurrentItem, 1, &m_pShownPicture,
-                                          &m_pPreviousPicture);
+        m_pPresentation->ShowPresentation(&m_CurrentItem, 1, &m_pShownPicture, &m_pPreviousPicture);
         break;
       default:
         break;

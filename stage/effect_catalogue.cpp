@@ -83,7 +83,8 @@ int32_t EffectCatalogue::CallTransition(int t, uint32_t phase, const EffectCallB
   return CallEffect(m_aTransitions.data(), kTransitionCount, kRandomTransition, t, phase, block);
 }
 
-int32_t EffectCatalogue::CallCaptionEffect(int effect, uint32_t phase, const CaptionCallBlock* arguments) {
+int32_t EffectCatalogue::CallCaptionEffect(int effect, uint32_t phase,
+                                           const CaptionCallBlock* arguments) {
   CaptionCallBlock block;
   if (arguments != nullptr) {
     block.dc = arguments->dc;
@@ -98,8 +99,8 @@ int32_t EffectCatalogue::CallCaptionEffect(int effect, uint32_t phase, const Cap
     block.fonts = arguments->fonts;
   }
   block.size = 64;
-  return CallEffect(m_aCaptionEffects.data(), kCaptionEffectCount, kRandomCaptionEffect, effect, phase,
-                    block);
+  return CallEffect(m_aCaptionEffects.data(), kCaptionEffectCount, kRandomCaptionEffect, effect,
+                    phase, block);
 }
 
 void EffectCatalogue::ChooseRandomEffects() {

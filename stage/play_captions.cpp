@@ -45,8 +45,8 @@ void PlayCaptions(StageCanvas& canvas, platform::DeviceContext& dc,
     LaidOutCaption& laid = shown.emplace_back();
     laid.layout = caption.m_Layout;
     laid.effect = caption.m_iEffectId;
-    laid.count = LayoutCaption(laid.layout, caption.m_strText, laid.glyphs.data(), &laid.layout,
-                               &fonts);
+    laid.count =
+        LayoutCaption(laid.layout, caption.m_strText, laid.glyphs.data(), &laid.layout, &fonts);
   }
   for (const LaidOutCaption& laid : shown) canvas.BeginCaptionEffect(laid.effect);
 

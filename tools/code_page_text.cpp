@@ -10,28 +10,43 @@ namespace {
 // The code page the player's text layer uses for each LOGFONT character set.
 const char* CodePageName(int charSet) {
   switch (charSet) {
-    case 128: return "CP932";
-    case 129: return "CP949";
-    case 130: return "JOHAB";
-    case 134: return "CP936";
-    case 136: return "CP950";
-    case 161: return "CP1253";
-    case 162: return "CP1254";
-    case 163: return "CP1258";
-    case 177: return "CP1255";
-    case 178: return "CP1256";
-    case 186: return "CP1257";
-    case 204: return "CP1251";
-    case 222: return "CP874";
-    case 238: return "CP1250";
-    default: return "CP1252";
+    case 128:
+      return "CP932";
+    case 129:
+      return "CP949";
+    case 130:
+      return "JOHAB";
+    case 134:
+      return "CP936";
+    case 136:
+      return "CP950";
+    case 161:
+      return "CP1253";
+    case 162:
+      return "CP1254";
+    case 163:
+      return "CP1258";
+    case 177:
+      return "CP1255";
+    case 178:
+      return "CP1256";
+    case 186:
+      return "CP1257";
+    case 204:
+      return "CP1251";
+    case 222:
+      return "CP874";
+    case 238:
+      return "CP1250";
+    default:
+      return "CP1252";
   }
 }
 
 // Converts the whole input; on a character that cannot be converted either fails or, when
 // `replacement` is given, writes it and skips one input byte.
-bool Convert(const char* to, const char* from, const std::string& input, const std::string* replacement,
-             std::string& output) {
+bool Convert(const char* to, const char* from, const std::string& input,
+             const std::string* replacement, std::string& output) {
   iconv_t converter = iconv_open(to, from);
   if (converter == reinterpret_cast<iconv_t>(-1)) return false;
   output.clear();

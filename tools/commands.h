@@ -10,7 +10,8 @@ int RunExportCommand(int argc, char** argv);
 
 inline constexpr const char* kPackUsage =
     "usage: brontavel pack MANIFEST.json -o OUTPUT [--player PATH]\n"
-    "       brontavel pack --pictures DIR [--sound FILE] [--duration S] [--transition NAME|random]\n"
+    "       brontavel pack --pictures DIR [--sound FILE] [--duration S] [--transition "
+    "NAME|random]\n"
     "         [--steps N] [--manual] [--no-loop] [--player PATH] [--force] -o OUTPUT\n"
     "       brontavel pack --pictures DIR [...] --print-manifest\n"
     "       brontavel pack --list-effects\n";

@@ -29,37 +29,31 @@ constexpr int kAudioRate = 48000;
 constexpr std::int32_t kManualDuration = 5;
 
 std::string Lower(std::string text) {
-  for (char &c : text)
-    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return text;
 }
 
 // The frames of one showing of an item: its transition (one frame where the
 // picture is put up at once, none for a clip without a preview), then for a
 // picture the caption step.
-int FramesOfItem(const FilmItem &item, bool atOnce, bool noPicture) {
-  const bool runs = item.m_iTransitionId >= 0 &&
-                    item.m_iTransitionId < kTransitionCount &&
+int FramesOfItem(const FilmItem& item, bool atOnce, bool noPicture) {
+  const bool runs = item.m_iTransitionId >= 0 && item.m_iTransitionId < kTransitionCount &&
                     item.m_iTransitionSteps >= 1 && !atOnce;
-  const int transition =
-      noPicture ? 0 : runs ? item.m_iTransitionSteps + 1 : 1;
-  return item.m_iKind == KIND_VIDEO ? transition
-                                    : transition + kCaptionSteps + 1;
+  const int transition = noPicture ? 0 : runs ? item.m_iTransitionSteps + 1 : 1;
+  return item.m_iKind == KIND_VIDEO ? transition : transition + kCaptionSteps + 1;
 }
 
 // Turns the stage's frames, each shown from its clock time on, into frames at
 // the output rate, and feeds the sound track along with them.
 class FrameSampler {
-public:
-  FrameSampler(platform::VideoEncoder &encoder, const ExportSoundTrack &track,
-               int num, int den, bool withAudio)
-      : m_encoder(encoder), m_track(track), m_num(num), m_den(den),
-        m_withAudio(withAudio) {}
+ public:
+  FrameSampler(platform::VideoEncoder& encoder, const ExportSoundTrack& track, int num, int den,
+               bool withAudio)
+      : m_encoder(encoder), m_track(track), m_num(num), m_den(den), m_withAudio(withAudio) {}
 
   // The stage shows `surface` from `at` milliseconds on.
-  bool Show(const platform::Surface &surface, std::uint64_t at) {
-    if (!EmitUntil(at))
-      return false;
+  bool Show(const platform::Surface& surface, std::uint64_t at) {
+    if (!EmitUntil(at)) return false;
     m_last.assign(surface.Bits(), surface.Bits() + surface.SizeBytes());
     m_stride = surface.Stride();
     m_changed = true;
@@ -72,15 +66,12 @@ public:
       m_changed = false;
       ++m_frame;
       if (m_ok && m_withAudio) {
-        const std::uint64_t to =
-            m_frame * static_cast<std::uint64_t>(m_den) * kAudioRate / m_num;
+        const std::uint64_t to = m_frame * static_cast<std::uint64_t>(m_den) * kAudioRate / m_num;
         m_track.Fill(m_sample, to, m_samples);
-        m_ok =
-            m_encoder.AddAudio(m_samples.data(), m_samples.size() / 2, m_error);
+        m_ok = m_encoder.AddAudio(m_samples.data(), m_samples.size() / 2, m_error);
         m_sample = to;
       }
-      if (m_ok && m_onFrame)
-        m_onFrame(m_frame);
+      if (m_ok && m_onFrame) m_onFrame(m_frame);
     }
     return m_ok;
   }
@@ -88,20 +79,17 @@ public:
     return frame * 1000 * static_cast<std::uint64_t>(m_den) <
            at * static_cast<std::uint64_t>(m_num);
   }
-  void OnFrame(std::function<void(std::uint64_t)> callback) {
-    m_onFrame = std::move(callback);
-  }
+  void OnFrame(std::function<void(std::uint64_t)> callback) { m_onFrame = std::move(callback); }
   bool Ok() const { return m_ok; }
-  void Fail(const std::string &error) {
-    if (m_ok)
-      m_error = error;
+  void Fail(const std::string& error) {
+    if (m_ok) m_error = error;
     m_ok = false;
   }
-  const std::string &Error() const { return m_error; }
+  const std::string& Error() const { return m_error; }
 
-private:
-  platform::VideoEncoder &m_encoder;
-  const ExportSoundTrack &m_track;
+ private:
+  platform::VideoEncoder& m_encoder;
+  const ExportSoundTrack& m_track;
   std::uint64_t m_num, m_den;
   bool m_withAudio;
   std::vector<uint8_t> m_last;
@@ -119,16 +107,15 @@ private:
 // period after the previous one, on the film clock, and handed to the sampler
 // at its time.
 class ClockPresenter final : public platform::FramePresenter {
-public:
-  ClockPresenter(platform::ManualClock &clock, const platform::Surface &window,
-                 FrameSampler &sampler)
+ public:
+  ClockPresenter(platform::ManualClock& clock, const platform::Surface& window,
+                 FrameSampler& sampler)
       : m_clock(clock), m_window(window), m_sampler(sampler) {}
 
   void PresentNow() override { Take(m_clock.NowMilliseconds()); }
   void PresentFrame() override {
     std::uint64_t at = m_clock.NowMilliseconds();
-    if (m_any)
-      at = std::max(at, m_lastFrame + platform::kFramePeriodMilliseconds);
+    if (m_any) at = std::max(at, m_lastFrame + platform::kFramePeriodMilliseconds);
     m_clock.Advance(at - m_clock.NowMilliseconds());
     m_lastFrame = at;
     m_any = true;
@@ -136,20 +123,18 @@ public:
   }
   // When the last frame has had its frame period.
   std::uint64_t EarliestNext() const {
-    return m_any ? m_lastFrame + platform::kFramePeriodMilliseconds
-                 : m_clock.NowMilliseconds();
+    return m_any ? m_lastFrame + platform::kFramePeriodMilliseconds : m_clock.NowMilliseconds();
   }
   void StopTaking() { m_stopped = true; }
 
-private:
+ private:
   void Take(std::uint64_t at) {
-    if (!m_stopped && m_sampler.Ok())
-      m_sampler.Show(m_window, at);
+    if (!m_stopped && m_sampler.Ok()) m_sampler.Show(m_window, at);
   }
 
-  platform::ManualClock &m_clock;
-  const platform::Surface &m_window;
-  FrameSampler &m_sampler;
+  platform::ManualClock& m_clock;
+  const platform::Surface& m_window;
+  FrameSampler& m_sampler;
   std::uint64_t m_lastFrame = 0;
   bool m_any = false;
   bool m_stopped = false;
@@ -157,8 +142,8 @@ private:
 
 struct PlannedItem {
   FilmItem item;
-  std::int64_t pictureOffset = -1; // a video's preview
-  int sound = 0; // 0 keep, 1 stop, 2 start `samples`
+  std::int64_t pictureOffset = -1;  // a video's preview
+  int sound = 0;                    // 0 keep, 1 stop, 2 start `samples`
   std::shared_ptr<const std::vector<int16_t>> samples;
   // A video item's clip, its running time, its own sound and its poster.
   std::string clip;
@@ -172,48 +157,40 @@ struct PlannedItem {
 // Stage frames of a clip: each frame stretched into the video rectangle over
 // the black stage and shown at its time, then the poster there once the clip
 // has ended.
-bool ShowClip(const PlannedItem &planned, const std::string &mediaFile,
-              platform::DeviceContext &dc, platform::ManualClock &clock,
-              std::unique_ptr<PictureSource> &shown, std::string &error) {
-  std::unique_ptr<platform::ClipReader> reader =
-      platform::OpenClipReader(planned.clip, error);
-  if (!reader)
-    return false;
-  const FilmItem &item = planned.item;
+bool ShowClip(const PlannedItem& planned, const std::string& mediaFile, platform::DeviceContext& dc,
+              platform::ManualClock& clock, std::unique_ptr<PictureSource>& shown,
+              std::string& error) {
+  std::unique_ptr<platform::ClipReader> reader = platform::OpenClipReader(planned.clip, error);
+  if (!reader) return false;
+  const FilmItem& item = planned.item;
   const platform::Rect stage{0, 0, kStageWidth, kStageHeight};
-  const platform::Rect video =
-      FitRect({0, 0, item.m_iWidth, item.m_iHeight}, stage);
+  const platform::Rect video = FitRect({0, 0, item.m_iWidth, item.m_iHeight}, stage);
   using platform::RasterOp;
   platform::PatBlt(dc, 0, 0, kStageWidth, video.top, RasterOp::kBlackness);
-  platform::PatBlt(dc, 0, video.bottom, kStageWidth,
-                   kStageHeight - video.bottom, RasterOp::kBlackness);
-  platform::PatBlt(dc, 0, video.top, video.left, video.Height(),
+  platform::PatBlt(dc, 0, video.bottom, kStageWidth, kStageHeight - video.bottom,
                    RasterOp::kBlackness);
-  platform::PatBlt(dc, video.right, video.top, kStageWidth - video.right,
-                   video.Height(), RasterOp::kBlackness);
+  platform::PatBlt(dc, 0, video.top, video.left, video.Height(), RasterOp::kBlackness);
+  platform::PatBlt(dc, video.right, video.top, kStageWidth - video.right, video.Height(),
+                   RasterOp::kBlackness);
   const std::uint64_t start = clock.NowMilliseconds();
   platform::Surface frame(1, 1);
   std::uint64_t at = 0;
   while (reader->NextFrame(frame, at, error)) {
     const std::uint64_t when = start + at;
-    if (when > clock.NowMilliseconds())
-      clock.Advance(when - clock.NowMilliseconds());
+    if (when > clock.NowMilliseconds()) clock.Advance(when - clock.NowMilliseconds());
     StretchSurface(dc, video, &frame, {0, 0, frame.Width(), frame.Height()});
     dc.PresentNow();
   }
-  if (!error.empty())
-    return false;
+  if (!error.empty()) return false;
   const std::uint64_t end = start + planned.clipMilliseconds;
-  if (end > clock.NowMilliseconds())
-    clock.Advance(end - clock.NowMilliseconds());
+  if (end > clock.NowMilliseconds()) clock.Advance(end - clock.NowMilliseconds());
   shown.reset();
   if (planned.posterOffset >= 0) {
     auto poster = std::make_unique<PictureSource>(mediaFile);
     if (poster->Decode(std::to_string(planned.posterOffset).c_str())) {
       poster->SetDisplaySize(video.Width(), video.Height());
       if (std::unique_ptr<platform::Surface> bitmap = poster->MakeBitmap()) {
-        StretchSurface(dc, video, bitmap.get(),
-                       {0, 0, bitmap->Width(), bitmap->Height()});
+        StretchSurface(dc, video, bitmap.get(), {0, 0, bitmap->Width(), bitmap->Height()});
         dc.PresentNow();
       }
       shown = std::move(poster);
@@ -222,34 +199,28 @@ bool ShowClip(const PlannedItem &planned, const std::string &mediaFile,
   return true;
 }
 
-} // namespace
+}  // namespace
 
 struct FilmExport::Impl {
-  ExportSource &source;
+  ExportSource& source;
   ExportOptions options;
   std::vector<PlannedItem> items;
   bool anySound = false;
   std::int32_t advanceMode = ADVANCE_TIMED;
 
-  std::int32_t HoldSeconds(const FilmItem &item) const {
-    if (advanceMode == ADVANCE_MANUAL && item.m_iDuration <= 0)
-      return kManualDuration;
+  std::int32_t HoldSeconds(const FilmItem& item) const {
+    if (advanceMode == ADVANCE_MANUAL && item.m_iDuration <= 0) return kManualDuration;
     return std::max<std::int32_t>(item.m_iDuration, 0);
   }
   // From the end of the transition. A clip plays to its end; the advance
   // timer, which ticks every duration, moves on at its first tick after that.
-  std::uint64_t HoldMilliseconds(const PlannedItem &planned) const {
-    const std::uint64_t hold =
-        static_cast<std::uint64_t>(HoldSeconds(planned.item)) * 1000;
-    if (planned.item.m_iKind != KIND_VIDEO)
-      return hold;
-    if (advanceMode == ADVANCE_MANUAL || hold == 0)
-      return std::max(hold, planned.clipMilliseconds);
-    return std::max<std::uint64_t>(
-               1, (planned.clipMilliseconds + hold - 1) / hold) *
-           hold;
+  std::uint64_t HoldMilliseconds(const PlannedItem& planned) const {
+    const std::uint64_t hold = static_cast<std::uint64_t>(HoldSeconds(planned.item)) * 1000;
+    if (planned.item.m_iKind != KIND_VIDEO) return hold;
+    if (advanceMode == ADVANCE_MANUAL || hold == 0) return std::max(hold, planned.clipMilliseconds);
+    return std::max<std::uint64_t>(1, (planned.clipMilliseconds + hold - 1) / hold) * hold;
   }
-  std::uint64_t ItemMilliseconds(const PlannedItem &planned) const {
+  std::uint64_t ItemMilliseconds(const PlannedItem& planned) const {
     const int frames =
         FramesOfItem(planned.item, planned.atOnce,
                      planned.item.m_iKind == KIND_VIDEO && planned.pictureOffset < 0);
@@ -259,15 +230,14 @@ struct FilmExport::Impl {
   }
 };
 
-FilmExport::FilmExport(ExportSource &source, const ExportOptions &options)
-    : m_impl(std::make_unique<Impl>(
-          Impl{source, options, {}, false, ADVANCE_TIMED})) {}
+FilmExport::FilmExport(ExportSource& source, const ExportOptions& options)
+    : m_impl(std::make_unique<Impl>(Impl{source, options, {}, false, ADVANCE_TIMED})) {}
 
 FilmExport::~FilmExport() = default;
 
-bool FilmExport::Plan(ExportPlan &plan, std::string &error) {
-  Impl &impl = *m_impl;
-  const FilmDocument &document = impl.source.Document();
+bool FilmExport::Plan(ExportPlan& plan, std::string& error) {
+  Impl& impl = *m_impl;
+  const FilmDocument& document = impl.source.Document();
   impl.advanceMode = document.GetAdvanceMode();
   impl.items.clear();
   std::map<std::string, std::shared_ptr<const std::vector<int16_t>>> decoded;
@@ -275,23 +245,20 @@ bool FilmExport::Plan(ExportPlan &plan, std::string &error) {
   for (int index = 1; index <= document.GetItemCount(); ++index) {
     PlannedItem planned;
     planned.item = document.GetItem(index);
-    const FilmItem &item = planned.item;
+    const FilmItem& item = planned.item;
     const std::string name = "item " + std::to_string(index);
     if (item.m_iKind == KIND_VIDEO) {
       std::string why;
       planned.clip = impl.source.ClipFile(index, why);
       std::unique_ptr<platform::ClipReader> reader;
-      if (!planned.clip.empty())
-        reader = platform::OpenClipReader(planned.clip, why);
+      if (!planned.clip.empty()) reader = platform::OpenClipReader(planned.clip, why);
       std::vector<int16_t> sound;
       if (reader && platform::DecodeClipSound(planned.clip, kAudioRate, sound, why)) {
         planned.clipMilliseconds = reader->Milliseconds();
         if (!sound.empty()) {
-          planned.clipMilliseconds =
-              std::max<std::uint64_t>(planned.clipMilliseconds,
-                                      sound.size() / 2 * 1000 / kAudioRate);
-          planned.clipSound =
-              std::make_shared<const std::vector<int16_t>>(std::move(sound));
+          planned.clipMilliseconds = std::max<std::uint64_t>(planned.clipMilliseconds,
+                                                             sound.size() / 2 * 1000 / kAudioRate);
+          planned.clipSound = std::make_shared<const std::vector<int16_t>>(std::move(sound));
           impl.anySound = true;
         }
         planned.posterOffset = impl.source.Offsets(index).poster;
@@ -301,50 +268,42 @@ bool FilmExport::Plan(ExportPlan &plan, std::string &error) {
       }
     }
     if (item.m_iKind == KIND_PRESENTATION) {
-      plan.notes.push_back(name +
-                           ": a presentation; presentations are left out");
+      plan.notes.push_back(name + ": a presentation; presentations are left out");
       continue;
     }
     if (item.m_iKind != KIND_PICTURE && item.m_iKind != KIND_VIDEO) {
-      plan.notes.push_back(name + ": of unknown kind " +
-                           std::to_string(item.m_iKind) + "; left out");
+      plan.notes.push_back(name + ": of unknown kind " + std::to_string(item.m_iKind) +
+                           "; left out");
       continue;
     }
-    planned.pictureOffset = item.m_iKind == KIND_VIDEO
-                                ? impl.source.Offsets(index).preview
-                                : impl.source.Offsets(index).media;
+    planned.pictureOffset = item.m_iKind == KIND_VIDEO ? impl.source.Offsets(index).preview
+                                                       : impl.source.Offsets(index).media;
     if (item.m_iSoundMode == SOUND_STOP) {
       planned.sound = 1;
-    } else if (item.m_iSoundMode == SOUND_CD_TRACK &&
-               !item.m_strSoundPath.empty()) {
+    } else if (item.m_iSoundMode == SOUND_CD_TRACK && !item.m_strSoundPath.empty()) {
       plan.notes.push_back(name + ": a CD audio track; CD tracks are left out");
-    } else if (item.m_iSoundMode == SOUND_FILE &&
-               !item.m_strSoundPath.empty()) {
+    } else if (item.m_iSoundMode == SOUND_FILE && !item.m_strSoundPath.empty()) {
       const std::string extension = Lower(PathExtension(item.m_strSoundPath));
       const bool wave = extension == ".wav";
       const bool midi = extension == ".mid";
       if (wave || midi) {
-        planned.sound =
-            1; // the sound before stops, whether this one plays or not
+        planned.sound = 1;  // the sound before stops, whether this one plays or not
         std::string why;
         std::string file = impl.source.SoundFile(index, why);
         std::vector<int16_t> samples;
         if (!file.empty() &&
-            platform::DecodeSoundFile(file,
-                                      wave ? platform::AudioFileType::kWave
-                                           : platform::AudioFileType::kMidi,
-                                      kAudioRate, samples, why)) {
+            platform::DecodeSoundFile(
+                file, wave ? platform::AudioFileType::kWave : platform::AudioFileType::kMidi,
+                kAudioRate, samples, why)) {
           planned.sound = 2;
-          planned.samples =
-              std::make_shared<const std::vector<int16_t>>(std::move(samples));
+          planned.samples = std::make_shared<const std::vector<int16_t>>(std::move(samples));
           impl.anySound = true;
         } else {
           plan.notes.push_back(name + ": its sound is left out: " + why);
         }
       }
     }
-    planned.atOnce = !impl.items.empty() &&
-                     impl.items.back().item.m_iKind == KIND_VIDEO &&
+    planned.atOnce = !impl.items.empty() && impl.items.back().item.m_iKind == KIND_VIDEO &&
                      impl.items.back().posterOffset < 0;
     milliseconds += impl.ItemMilliseconds(planned);
     impl.items.push_back(std::move(planned));
@@ -353,23 +312,19 @@ bool FilmExport::Plan(ExportPlan &plan, std::string &error) {
     error = "the film has no picture or clip to show";
     return false;
   }
-  milliseconds += impl.HoldMilliseconds(impl.items.back()) == 0
-                      ? platform::kFramePeriodMilliseconds
-                      : 0;
+  milliseconds +=
+      impl.HoldMilliseconds(impl.items.back()) == 0 ? platform::kFramePeriodMilliseconds : 0;
   plan.milliseconds = milliseconds;
-  const std::uint64_t num =
-      static_cast<std::uint64_t>(impl.options.fpsNumerator);
-  const std::uint64_t den =
-      static_cast<std::uint64_t>(impl.options.fpsDenominator);
+  const std::uint64_t num = static_cast<std::uint64_t>(impl.options.fpsNumerator);
+  const std::uint64_t den = static_cast<std::uint64_t>(impl.options.fpsDenominator);
   plan.frames = (milliseconds * num + 1000 * den - 1) / (1000 * den);
   return true;
 }
 
-bool FilmExport::Render(const EncoderFactory &factory,
-                        const std::function<bool()> &interrupted,
-                        ExportProgress *progress, std::string &error) {
-  Impl &impl = *m_impl;
-  const ExportOptions &options = impl.options;
+bool FilmExport::Render(const EncoderFactory& factory, const std::function<bool()>& interrupted,
+                        ExportProgress* progress, std::string& error) {
+  Impl& impl = *m_impl;
+  const ExportOptions& options = impl.options;
   platform::VideoEncoderSettings settings;
   settings.container = options.container;
   settings.frameWidth = kStageWidth;
@@ -383,28 +338,24 @@ bool FilmExport::Render(const EncoderFactory &factory,
   settings.withAudio = impl.anySound;
   settings.audioRate = kAudioRate;
   ExportPlan plan;
-  if (impl.items.empty() && !Plan(plan, error))
-    return false;
+  if (impl.items.empty() && !Plan(plan, error)) return false;
   std::uint64_t plannedFrames = 0;
-  for (const PlannedItem &planned : impl.items) {
+  for (const PlannedItem& planned : impl.items) {
     plannedFrames += impl.ItemMilliseconds(planned);
   }
-  plannedFrames = plannedFrames *
-                  static_cast<std::uint64_t>(options.fpsNumerator) /
+  plannedFrames = plannedFrames * static_cast<std::uint64_t>(options.fpsNumerator) /
                   (1000 * static_cast<std::uint64_t>(options.fpsDenominator));
 
   std::unique_ptr<platform::VideoEncoder> encoder = factory(settings, error);
-  if (!encoder)
-    return false;
+  if (!encoder) return false;
   ExportSoundTrack track(kAudioRate);
-  FrameSampler sampler(*encoder, track, options.fpsNumerator,
-                       options.fpsDenominator, impl.anySound);
+  FrameSampler sampler(*encoder, track, options.fpsNumerator, options.fpsDenominator,
+                       impl.anySound);
   platform::ManualClock clock;
   auto window = std::make_unique<platform::Surface>(kStageWidth, kStageHeight);
   ClockPresenter presenter(clock, *window, sampler);
   platform::DeviceContext dc(window.get(), &presenter);
-  auto canvas = std::make_unique<StageCanvas>(kStageWidth, kStageHeight,
-                                              kStageWidth, kStageHeight);
+  auto canvas = std::make_unique<StageCanvas>(kStageWidth, kStageHeight, kStageWidth, kStageHeight);
   canvas->ListTransitions(nullptr);
   canvas->ListCaptionEffects(nullptr);
   if (!canvas->CreateBuffers(dc)) {
@@ -414,45 +365,35 @@ bool FilmExport::Render(const EncoderFactory &factory,
   const int count = static_cast<int>(impl.items.size());
   int number = 0;
   sampler.OnFrame([&](std::uint64_t frame) {
-    if (progress)
-      progress->Update(number, count, frame, std::max(plannedFrames, frame));
-    if (interrupted && interrupted())
-      sampler.Fail("interrupted");
+    if (progress) progress->Update(number, count, frame, std::max(plannedFrames, frame));
+    if (interrupted && interrupted()) sampler.Fail("interrupted");
   });
 
   std::unique_ptr<PictureSource> shown;
   int leavingKind = KIND_PICTURE;
-  for (const PlannedItem &planned : impl.items) {
-    if (!sampler.Ok())
-      break;
+  for (const PlannedItem& planned : impl.items) {
+    if (!sampler.Ok()) break;
     ++number;
-    const FilmItem &item = planned.item;
+    const FilmItem& item = planned.item;
     const bool video = item.m_iKind == KIND_VIDEO;
     auto coming = std::make_unique<PictureSource>(impl.source.MediaFile());
     const bool decoded =
-        planned.pictureOffset >= 0 &&
-        coming->Decode(std::to_string(planned.pictureOffset).c_str());
+        planned.pictureOffset >= 0 && coming->Decode(std::to_string(planned.pictureOffset).c_str());
     if (!decoded && !video) {
-      sampler.Fail("item " + std::to_string(item.m_iIndex) +
-                   ": its picture cannot be decoded");
+      sampler.Fail("item " + std::to_string(item.m_iIndex) + ": its picture cannot be decoded");
       break;
     }
-    platform::Rect fitted = FitRect({0, 0, item.m_iWidth, item.m_iHeight},
-                                    {0, 0, kStageWidth, kStageHeight});
-    if (decoded)
-      coming->SetDisplaySize(fitted.Width(), fitted.Height());
+    platform::Rect fitted =
+        FitRect({0, 0, item.m_iWidth, item.m_iHeight}, {0, 0, kStageWidth, kStageHeight});
+    if (decoded) coming->SetDisplaySize(fitted.Width(), fitted.Height());
     // A clip without a preview comes on without a transition.
-    const int result = PlayTransition(
-        canvas.get(), dc, shown.get(), decoded ? coming.get() : nullptr,
-        item.m_iTransitionId, item.m_iTransitionSteps, leavingKind,
-        impl.advanceMode);
-    if (planned.sound == 1)
-      track.Stop(clock.NowMilliseconds());
-    if (planned.sound == 2)
-      track.Start(planned.samples, clock.NowMilliseconds());
+    const int result = PlayTransition(canvas.get(), dc, shown.get(),
+                                      decoded ? coming.get() : nullptr, item.m_iTransitionId,
+                                      item.m_iTransitionSteps, leavingKind, impl.advanceMode);
+    if (planned.sound == 1) track.Stop(clock.NowMilliseconds());
+    if (planned.sound == 2) track.Start(planned.samples, clock.NowMilliseconds());
     if (video) {
-      if (planned.clipSound)
-        track.Mix(planned.clipSound, clock.NowMilliseconds());
+      if (planned.clipSound) track.Mix(planned.clipSound, clock.NowMilliseconds());
       const std::uint64_t start = clock.NowMilliseconds();
       std::string why;
       if (!ShowClip(planned, impl.source.MediaFile(), dc, clock, shown, why)) {
@@ -460,14 +401,11 @@ bool FilmExport::Render(const EncoderFactory &factory,
         break;
       }
       const std::uint64_t end = start + impl.HoldMilliseconds(planned);
-      if (end > clock.NowMilliseconds())
-        clock.Advance(end - clock.NowMilliseconds());
+      if (end > clock.NowMilliseconds()) clock.Advance(end - clock.NowMilliseconds());
       leavingKind = KIND_VIDEO;
       continue;
     }
-    if (result == 1)
-      PlayCaptions(*canvas, dc, item.m_pCaptions, coming.get(),
-                   impl.advanceMode);
+    if (result == 1) PlayCaptions(*canvas, dc, item.m_pCaptions, coming.get(), impl.advanceMode);
     if (shown) {
       shown->Release();
       shown->Close();
@@ -477,9 +415,7 @@ bool FilmExport::Render(const EncoderFactory &factory,
     clock.Advance(static_cast<std::uint64_t>(impl.HoldSeconds(item)) * 1000);
   }
   presenter.StopTaking();
-  if (sampler.Ok())
-    sampler.EmitUntil(
-        std::max(clock.NowMilliseconds(), presenter.EarliestNext()));
+  if (sampler.Ok()) sampler.EmitUntil(std::max(clock.NowMilliseconds(), presenter.EarliestNext()));
   if (!sampler.Ok()) {
     error = sampler.Error();
     return false;

@@ -22,9 +22,9 @@ class ExportSource;
 
 struct ExportOptions {
   platform::VideoContainer container = platform::VideoContainer::kWebm;
-  int fpsNumerator = 25; // the player's frame period
+  int fpsNumerator = 25;  // the player's frame period
   int fpsDenominator = 1;
-  int width = 800; // the finished stage scaled to this size
+  int width = 800;  // the finished stage scaled to this size
   int height = 600;
   int quality = 75;
   int threads = 0;
@@ -32,14 +32,13 @@ struct ExportOptions {
 
 // What the renderer tells while it works.
 class ExportProgress {
-public:
+ public:
   virtual ~ExportProgress() = default;
-  virtual void Update(int item, int items, std::uint64_t frame,
-                      std::uint64_t frames) = 0;
+  virtual void Update(int item, int items, std::uint64_t frame, std::uint64_t frames) = 0;
 };
 
 using EncoderFactory = std::function<std::unique_ptr<platform::VideoEncoder>(
-    const platform::VideoEncoderSettings &, std::string &)>;
+    const platform::VideoEncoderSettings&, std::string&)>;
 
 // The plan of an export, made before anything is rendered: the notes for the
 // film's maker (what is left out), the running time and the frame count.
@@ -50,20 +49,19 @@ struct ExportPlan {
 };
 
 class FilmExport {
-public:
-  FilmExport(ExportSource &source, const ExportOptions &options);
+ public:
+  FilmExport(ExportSource& source, const ExportOptions& options);
   ~FilmExport();
 
   // Decodes the sounds and works out what will be shown. False with the reason
   // when there is nothing to show.
-  bool Plan(ExportPlan &plan, std::string &error);
+  bool Plan(ExportPlan& plan, std::string& error);
   // Renders through the encoder the factory makes. `interrupted` is asked after
   // every frame; true stops the export (false with "interrupted").
-  bool Render(const EncoderFactory &factory,
-              const std::function<bool()> &interrupted,
-              ExportProgress *progress, std::string &error);
+  bool Render(const EncoderFactory& factory, const std::function<bool()>& interrupted,
+              ExportProgress* progress, std::string& error);
 
-private:
+ private:
   struct Impl;
   std::unique_ptr<Impl> m_impl;
 };

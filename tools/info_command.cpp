@@ -10,18 +10,18 @@
 #include <system_error>
 #include <vector>
 
+#include "captions/caption_effect_table.h"
 #include "container/embedded_film.h"
 #include "container/media_offsets.h"
 #include "film/caption_layout.h"
 #include "film/film_document.h"
 #include "platform/library_warnings.h"
 #include "platform/structured_storage.h"
+#include "stage/effect_names.h"
 #include "tools/code_page_text.h"
 #include "tools/command_line.h"
 #include "tools/commands.h"
 #include "tools/film_check.h"
-#include "captions/caption_effect_table.h"
-#include "stage/effect_names.h"
 #include "transitions/transition_table.h"
 
 using nlohmann::json;
@@ -35,35 +35,49 @@ int Fail(const std::string& message) {
 
 const char* KindName(int kind) {
   switch (kind) {
-    case KIND_PICTURE: return "picture";
-    case KIND_VIDEO: return "video";
-    case KIND_PRESENTATION: return "presentation";
-    default: return "unknown kind";
+    case KIND_PICTURE:
+      return "picture";
+    case KIND_VIDEO:
+      return "video";
+    case KIND_PRESENTATION:
+      return "presentation";
+    default:
+      return "unknown kind";
   }
 }
 
 const char* SoundModeName(int mode) {
   switch (mode) {
-    case SOUND_KEEP: return "keep the current sound";
-    case SOUND_STOP: return "stop the current sound";
-    case SOUND_CD_TRACK: return "play the CD track";
-    case SOUND_FILE: return "play the sound file";
-    default: return "no such sound mode";
+    case SOUND_KEEP:
+      return "keep the current sound";
+    case SOUND_STOP:
+      return "stop the current sound";
+    case SOUND_CD_TRACK:
+      return "play the CD track";
+    case SOUND_FILE:
+      return "play the sound file";
+    default:
+      return "no such sound mode";
   }
 }
 
 const char* AdvanceName(int mode) {
-  return mode == ADVANCE_TIMED ? "timed" : mode == ADVANCE_MANUAL ? "manual" : "unknown advance mode";
+  return mode == ADVANCE_TIMED    ? "timed"
+         : mode == ADVANCE_MANUAL ? "manual"
+                                  : "unknown advance mode";
 }
 
 const char* AlignName(int align) {
-  return align == caption_layout::kAlignLeft ? "left" : align == caption_layout::kAlignRight ? "right" : "centred";
+  return align == caption_layout::kAlignLeft    ? "left"
+         : align == caption_layout::kAlignRight ? "right"
+                                                : "centred";
 }
 
 std::string ColorText(std::int32_t colorRef) {
   char text[8];
   unsigned bits = static_cast<unsigned>(colorRef);
-  std::snprintf(text, sizeof text, "#%02X%02X%02X", bits & 0xFF, (bits >> 8) & 0xFF, (bits >> 16) & 0xFF);
+  std::snprintf(text, sizeof text, "#%02X%02X%02X", bits & 0xFF, (bits >> 8) & 0xFF,
+                (bits >> 16) & 0xFF);
   return text;
 }
 
@@ -71,14 +85,18 @@ std::string ColorText(std::int32_t colorRef) {
 std::string Quoted(const std::string& utf8) {
   std::string out = "\"";
   for (unsigned char c : utf8) {
-    if (c == '\r') out += "\\r";
-    else if (c == '\n') out += "\\n";
-    else if (c == '"' || c == '\\') out += std::string("\\") + static_cast<char>(c);
+    if (c == '\r')
+      out += "\\r";
+    else if (c == '\n')
+      out += "\\n";
+    else if (c == '"' || c == '\\')
+      out += std::string("\\") + static_cast<char>(c);
     else if (c < 0x20) {
       char hex[8];
       std::snprintf(hex, sizeof hex, "\\x%02X", c);
       out += hex;
-    } else out += static_cast<char>(c);
+    } else
+      out += static_cast<char>(c);
   }
   return out + "\"";
 }
@@ -114,7 +132,8 @@ json FilmJson(const FilmDocument& document, const std::vector<ItemMediaOffsets>&
   json items = json::array();
   for (std::int32_t k = 1; k <= document.GetItemCount(); ++k) {
     FilmItem item = document.GetItem(k);
-    ItemMediaOffsets at = static_cast<std::size_t>(k - 1) < offsets.size() ? offsets[k - 1] : ItemMediaOffsets{};
+    ItemMediaOffsets at =
+        static_cast<std::size_t>(k - 1) < offsets.size() ? offsets[k - 1] : ItemMediaOffsets{};
     json captions = json::array();
     for (const Caption& caption : item.m_pCaptions) captions.push_back(CaptionJson(caption));
     items.push_back({{"index", item.m_iIndex},
@@ -159,29 +178,36 @@ void PrintCaption(const Caption& caption) {
               NameOr(CaptionEffectName(caption.m_iEffectId)).c_str());
   std::printf("      text: %s\n", Quoted(CodePageToUtf8(caption.m_strText, charSet)).c_str());
   std::printf("      position: x %d, y %d\n", GetInt32(l, kX), GetInt32(l, kY));
-  std::printf("      font: %s, height %d, width %d, weight %d, italic %d, underline %d, strike-out %d, charset %d\n",
-              Quoted(CodePageToUtf8(GetFaceName(l), 0)).c_str(), GetFontInt32(l, kFontHeight),
-              GetFontInt32(l, kFontWidth), GetFontInt32(l, kFontWeight), GetFontByte(l, kFontItalic),
-              GetFontByte(l, kFontUnderline), GetFontByte(l, kFontStrikeOut), charSet);
-  std::printf("      colour %s, line spacing %d%%, align %d (%s), shadow %d\n", ColorText(GetInt32(l, kTextColor)).c_str(),
-              GetInt32(l, kLineSpacing), GetInt32(l, kAlign), AlignName(GetInt32(l, kAlign)), GetInt32(l, kShadow));
+  std::printf(
+      "      font: %s, height %d, width %d, weight %d, italic %d, underline %d, strike-out %d, "
+      "charset %d\n",
+      Quoted(CodePageToUtf8(GetFaceName(l), 0)).c_str(), GetFontInt32(l, kFontHeight),
+      GetFontInt32(l, kFontWidth), GetFontInt32(l, kFontWeight), GetFontByte(l, kFontItalic),
+      GetFontByte(l, kFontUnderline), GetFontByte(l, kFontStrikeOut), charSet);
+  std::printf("      colour %s, line spacing %d%%, align %d (%s), shadow %d\n",
+              ColorText(GetInt32(l, kTextColor)).c_str(), GetInt32(l, kLineSpacing),
+              GetInt32(l, kAlign), AlignName(GetInt32(l, kAlign)), GetInt32(l, kShadow));
 }
 
-void PrintFilm(const std::string& path, const FilmDocument& document, const std::vector<ItemMediaOffsets>& offsets,
-               const EmbeddedFilmLocation* location) {
+void PrintFilm(const std::string& path, const FilmDocument& document,
+               const std::vector<ItemMediaOffsets>& offsets, const EmbeddedFilmLocation* location) {
   std::printf("film: %s\n", path.c_str());
   if (location != nullptr) {
-    std::printf("film description: %d bytes at byte %d; media stream from byte %d\n", location->descriptionLength,
-                location->descriptionOffset, location->mediaBase);
+    std::printf("film description: %d bytes at byte %d; media stream from byte %d\n",
+                location->descriptionLength, location->descriptionOffset, location->mediaBase);
   } else {
     std::printf("film description only (no media stream)\n");
   }
-  std::printf("loop: %d (%s)\n", document.GetLoop(), document.GetLoop() != 0 ? "starts again after the last item" : "ends after the last item");
-  std::printf("advance mode: %s (%d)\n", AdvanceName(document.GetAdvanceMode()), document.GetAdvanceMode());
+  std::printf(
+      "loop: %d (%s)\n", document.GetLoop(),
+      document.GetLoop() != 0 ? "starts again after the last item" : "ends after the last item");
+  std::printf("advance mode: %s (%d)\n", AdvanceName(document.GetAdvanceMode()),
+              document.GetAdvanceMode());
   std::printf("items: %d\n", document.GetItemCount());
   for (std::int32_t k = 1; k <= document.GetItemCount(); ++k) {
     FilmItem item = document.GetItem(k);
-    ItemMediaOffsets at = static_cast<std::size_t>(k - 1) < offsets.size() ? offsets[k - 1] : ItemMediaOffsets{};
+    ItemMediaOffsets at =
+        static_cast<std::size_t>(k - 1) < offsets.size() ? offsets[k - 1] : ItemMediaOffsets{};
     std::printf("\nitem %d: %s (kind %d)\n", item.m_iIndex, KindName(item.m_iKind), item.m_iKind);
     PrintField("media path:", item.m_strMediaPath, at.media);
     PrintField("media dir:", item.m_strMediaDir, -1);
@@ -190,8 +216,8 @@ void PrintFilm(const std::string& path, const FilmDocument& document, const std:
     PrintField("sound path:", item.m_strSoundPath, at.sound);
     std::printf("  size: %d x %d\n", item.m_iWidth, item.m_iHeight);
     std::printf("  duration: %d s\n", item.m_iDuration);
-    std::printf("  transition: %d (%s), %d steps\n", item.m_iTransitionId, NameOr(TransitionName(item.m_iTransitionId)).c_str(),
-                item.m_iTransitionSteps);
+    std::printf("  transition: %d (%s), %d steps\n", item.m_iTransitionId,
+                NameOr(TransitionName(item.m_iTransitionId)).c_str(), item.m_iTransitionSteps);
     std::printf("  sound mode: %s (%d)\n", SoundModeName(item.m_iSoundMode), item.m_iSoundMode);
     std::printf("  captions: %zu\n", item.m_pCaptions.size());
     for (const Caption& caption : item.m_pCaptions) PrintCaption(caption);
@@ -252,10 +278,12 @@ int RunInfoCommand(int argc, char** argv) {
   if (platform::IsStorageFile(path)) {
     readable = load(path);
   } else {
-    if (!LocateEmbeddedFilm(path.c_str(), facts.location)) return Fail(path + ": no film in this file");
+    if (!LocateEmbeddedFilm(path.c_str(), facts.location))
+      return Fail(path + ": no film in this file");
     facts.embedded = true;
     std::filesystem::path copy = TemporaryDescriptionPath();
-    if (!CopyFileRange(path.c_str(), facts.location.descriptionOffset, facts.location.descriptionLength, copy.c_str())) {
+    if (!CopyFileRange(path.c_str(), facts.location.descriptionOffset,
+                       facts.location.descriptionLength, copy.c_str())) {
       std::filesystem::remove(copy, ec);
       return Fail(path + ": cannot copy the film description out");
     }
@@ -268,16 +296,20 @@ int RunInfoCommand(int argc, char** argv) {
                        std::to_string(document.GetItemCount()) + " item(s)");
   }
   if (warnings > 0) {
-    problems.push_back("the compound-file structure of the film description is damaged (the reader complained " +
-                       std::to_string(warnings) + " time(s), first: " + firstWarning + ")");
+    problems.push_back(
+        "the compound-file structure of the film description is damaged (the reader complained " +
+        std::to_string(warnings) + " time(s), first: " + firstWarning + ")");
   }
-  if (facts.embedded) facts.offsetsComplete = ComputeMediaOffsets(document, facts.location.mediaBase, offsets) == 1;
-  for (std::string& problem : FindFilmProblems(document, offsets, facts)) problems.push_back(std::move(problem));
+  if (facts.embedded)
+    facts.offsetsComplete = ComputeMediaOffsets(document, facts.location.mediaBase, offsets) == 1;
+  for (std::string& problem : FindFilmProblems(document, offsets, facts))
+    problems.push_back(std::move(problem));
 
   if (asJson) {
     json film = FilmJson(document, offsets);
     if (facts.embedded) {
-      film["description"] = {{"offset", facts.location.descriptionOffset}, {"size", facts.location.descriptionLength}};
+      film["description"] = {{"offset", facts.location.descriptionOffset},
+                             {"size", facts.location.descriptionLength}};
       film["media_start"] = facts.location.mediaBase;
     }
     film["problems"] = problems;
@@ -290,7 +322,7 @@ int RunInfoCommand(int argc, char** argv) {
     }
   }
   if (problems.empty()) return 0;
-  std::fprintf(stderr, "brontavel info: %s: the film is damaged (%zu problem%s)\n", path.c_str(), problems.size(),
-               problems.size() == 1 ? "" : "s");
+  std::fprintf(stderr, "brontavel info: %s: the film is damaged (%zu problem%s)\n", path.c_str(),
+               problems.size(), problems.size() == 1 ? "" : "s");
   return 2;
 }

@@ -9,7 +9,7 @@ volatile std::sig_atomic_t g_interrupted = 0;
 
 void NoteInterrupt(int) { g_interrupted = 1; }
 
-} // namespace
+}  // namespace
 
 InterruptWatch::InterruptWatch() {
   g_interrupted = 0;

@@ -4,15 +4,15 @@
 // what it had half written.
 
 class InterruptWatch {
-public:
-  InterruptWatch();  // takes over both signals
-  ~InterruptWatch(); // gives them back
-  InterruptWatch(const InterruptWatch &) = delete;
-  InterruptWatch &operator=(const InterruptWatch &) = delete;
+ public:
+  InterruptWatch();   // takes over both signals
+  ~InterruptWatch();  // gives them back
+  InterruptWatch(const InterruptWatch&) = delete;
+  InterruptWatch& operator=(const InterruptWatch&) = delete;
 
   bool Interrupted() const;
 
-private:
+ private:
   void (*m_previousInt)(int) = nullptr;
   void (*m_previousTerm)(int) = nullptr;
 };

@@ -19,7 +19,8 @@ const Command kCommands[] = {
     {"info", RunInfoCommand, kInfoUsage, "show what a film holds; exit 2 when it is damaged"},
     {"decode", RunDecodeCommand, kDecodeUsage,
      "decode a picture as the player does, into a bitmap file"},
-    {"preview", RunPreviewCommand, kPreviewUsage, "write frames of transitions and captions as PNG files"},
+    {"preview", RunPreviewCommand, kPreviewUsage,
+     "write frames of transitions and captions as PNG files"},
     {"export", RunExportCommand, kExportUsage, "render a film as a WebM or MP4 video file"},
 };
 

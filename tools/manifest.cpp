@@ -4,17 +4,17 @@
 #include <cstdio>
 #include <filesystem>
 #include <initializer_list>
-#include <set>
-#include <vector>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <string_view>
+#include <vector>
 
+#include "captions/caption_effect_table.h"
 #include "film/caption_layout.h"
 #include "film/film_document.h"
 #include "film/record_layout.h"
-#include "tools/code_page_text.h"
-#include "captions/caption_effect_table.h"
 #include "stage/effect_names.h"
+#include "tools/code_page_text.h"
 #include "transitions/transition_table.h"
 
 using nlohmann::json;
@@ -34,7 +34,8 @@ struct Context {
   }
 };
 
-bool OnlyKnownFields(const json& object, std::initializer_list<const char*> known, const Context& context) {
+bool OnlyKnownFields(const json& object, std::initializer_list<const char*> known,
+                     const Context& context) {
   for (auto it = object.begin(); it != object.end(); ++it) {
     bool found = false;
     for (const char* name : known) found = found || it.key() == name;
@@ -48,8 +49,8 @@ const json* Find(const json& object, const char* field) {
   return it == object.end() ? nullptr : &*it;
 }
 
-bool GetInteger(const json& value, std::int64_t low, std::int64_t high, std::int64_t& out, std::string_view field,
-                const Context& context) {
+bool GetInteger(const json& value, std::int64_t low, std::int64_t high, std::int64_t& out,
+                std::string_view field, const Context& context) {
   std::string range = "a whole number from " + std::to_string(low) + " to " + std::to_string(high);
   if (value.is_number_unsigned()) {
     std::uint64_t v = value.get<std::uint64_t>();
@@ -69,8 +70,8 @@ bool GetInteger(const json& value, std::int64_t low, std::int64_t high, std::int
 }
 
 template <typename T>
-bool OptionalInteger(const json& object, const char* field, std::int64_t low, std::int64_t high, T& out,
-                     const Context& context) {
+bool OptionalInteger(const json& object, const char* field, std::int64_t low, std::int64_t high,
+                     T& out, const Context& context) {
   const json* value = Find(object, field);
   if (value == nullptr) return true;
   std::int64_t v = 0;
@@ -81,7 +82,8 @@ bool OptionalInteger(const json& object, const char* field, std::int64_t low, st
 
 // A flag given as true/false or as a number.
 template <typename T>
-bool OptionalFlag(const json& object, const char* field, std::int64_t high, T& out, const Context& context) {
+bool OptionalFlag(const json& object, const char* field, std::int64_t high, T& out,
+                  const Context& context) {
   const json* value = Find(object, field);
   if (value == nullptr) return true;
   if (value->is_boolean()) {
@@ -94,7 +96,8 @@ bool OptionalFlag(const json& object, const char* field, std::int64_t high, T& o
   return true;
 }
 
-bool OptionalString(const json& object, const char* field, std::string& out, const Context& context) {
+bool OptionalString(const json& object, const char* field, std::string& out,
+                    const Context& context) {
   const json* value = Find(object, field);
   if (value == nullptr) return true;
   if (!value->is_string()) return context.Fail(field, "must be a text");
@@ -103,7 +106,8 @@ bool OptionalString(const json& object, const char* field, std::string& out, con
 }
 
 // A name from a fixed list, or the number itself where numbers are allowed.
-bool NamedValue(const json& value, std::initializer_list<std::pair<const char*, std::int32_t>> names,
+bool NamedValue(const json& value,
+                std::initializer_list<std::pair<const char*, std::int32_t>> names,
                 std::string_view field, std::int32_t& out, const Context& context) {
   std::string known;
   for (const auto& [name, number] : names) {
@@ -114,13 +118,15 @@ bool NamedValue(const json& value, std::initializer_list<std::pair<const char*, 
     known += known.empty() ? "" : ", ";
     known += std::string("\"") + name + "\"";
   }
-  if (value.is_string()) return context.Fail(field, "unknown name \"" + value.get<std::string>() + "\", must be one of " + known);
+  if (value.is_string())
+    return context.Fail(
+        field, "unknown name \"" + value.get<std::string>() + "\", must be one of " + known);
   return context.Fail(field, "must be one of " + known);
 }
 
 // An effect by its position or its stable name.
-bool EffectValue(const json& value, int positions, std::optional<int> (*find)(std::string_view), std::string_view field,
-                 std::int32_t& out, const Context& context) {
+bool EffectValue(const json& value, int positions, std::optional<int> (*find)(std::string_view),
+                 std::string_view field, std::int32_t& out, const Context& context) {
   if (value.is_string()) {
     const std::string& text = value.get_ref<const std::string&>();
     if (!text.empty() && text.find_first_not_of("0123456789") == std::string::npos) {
@@ -128,7 +134,8 @@ bool EffectValue(const json& value, int positions, std::optional<int> (*find)(st
     }
     std::optional<int> position = find(text);
     if (!position) {
-      return context.Fail(field, "unknown name \"" + value.get<std::string>() + "\" (brontavel pack --list-effects lists them)");
+      return context.Fail(field, "unknown name \"" + value.get<std::string>() +
+                                     "\" (brontavel pack --list-effects lists them)");
     }
     out = *position;
     return true;
@@ -143,11 +150,12 @@ std::string Resolve(const std::string& baseDir, const std::string& path) {
   return (std::filesystem::path(baseDir) / std::filesystem::path(path)).lexically_normal().string();
 }
 
-bool OptionalPath(const json& object, const char* field, const std::string& baseDir, std::string& out,
-                  const Context& context) {
+bool OptionalPath(const json& object, const char* field, const std::string& baseDir,
+                  std::string& out, const Context& context) {
   std::string path;
   if (!OptionalString(object, field, path, context)) return false;
-  if (Find(object, field) != nullptr && path.empty()) return context.Fail(field, "must name a file");
+  if (Find(object, field) != nullptr && path.empty())
+    return context.Fail(field, "must name a file");
   for (unsigned char c : path) {
     if (c < 0x20 || c == 0x7F) {
       char code[8];
@@ -177,7 +185,8 @@ bool ParseColor(const json& value, std::int32_t& colorRef, const Context& contex
     return context.Fail("color", "must be \"#RRGGBB\"");
   }
   for (char c : value.get<std::string>().substr(1)) {
-    if (!std::isxdigit(static_cast<unsigned char>(c))) return context.Fail("color", "must be \"#RRGGBB\"");
+    if (!std::isxdigit(static_cast<unsigned char>(c)))
+      return context.Fail("color", "must be \"#RRGGBB\"");
   }
   colorRef = static_cast<std::int32_t>(r | g << 8 | b << 16);
   return true;
@@ -188,8 +197,9 @@ bool ParseFont(const json& font, CaptionLayoutBlock& layout, const Context& cont
   if (!font.is_object()) return context.Fail("font", "must be an object");
   Context fontContext{context.where + (context.where.empty() ? "" : ", ") + "font", context.error};
   if (!OnlyKnownFields(font,
-                       {"face", "height", "width", "escapement", "orientation", "weight", "italic", "underline",
-                        "strikeout", "charset", "out_precision", "clip_precision", "quality", "pitch_and_family"},
+                       {"face", "height", "width", "escapement", "orientation", "weight", "italic",
+                        "underline", "strikeout", "charset", "out_precision", "clip_precision",
+                        "quality", "pitch_and_family"},
                        fontContext)) {
     return false;
   }
@@ -204,10 +214,11 @@ bool ParseFont(const json& font, CaptionLayoutBlock& layout, const Context& cont
     std::size_t offset;
     std::int64_t low, high;
   };
-  for (const IntField& f : {IntField{"height", kFontHeight, -10000, 10000}, IntField{"width", kFontWidth, 0, 10000},
-                            IntField{"escapement", kFontEscapement, -3600, 3600},
-                            IntField{"orientation", kFontOrientation, -3600, 3600},
-                            IntField{"weight", kFontWeight, 0, 1000}}) {
+  for (const IntField& f :
+       {IntField{"height", kFontHeight, -10000, 10000}, IntField{"width", kFontWidth, 0, 10000},
+        IntField{"escapement", kFontEscapement, -3600, 3600},
+        IntField{"orientation", kFontOrientation, -3600, 3600},
+        IntField{"weight", kFontWeight, 0, 1000}}) {
     std::int32_t v = GetFontInt32(layout, f.offset);
     if (!OptionalInteger(font, f.name, f.low, f.high, v, fontContext)) return false;
     SetFontInt32(layout, f.offset, v);
@@ -217,12 +228,13 @@ bool ParseFont(const json& font, CaptionLayoutBlock& layout, const Context& cont
     std::size_t offset;
     bool flag;
   };
-  for (const ByteField& f : {ByteField{"italic", kFontItalic, true}, ByteField{"underline", kFontUnderline, true},
-                             ByteField{"strikeout", kFontStrikeOut, true}, ByteField{"charset", kFontCharSet, false},
-                             ByteField{"out_precision", kFontOutPrecision, false},
-                             ByteField{"clip_precision", kFontClipPrecision, false},
-                             ByteField{"quality", kFontQuality, false},
-                             ByteField{"pitch_and_family", kFontPitchAndFamily, false}}) {
+  for (const ByteField& f :
+       {ByteField{"italic", kFontItalic, true}, ByteField{"underline", kFontUnderline, true},
+        ByteField{"strikeout", kFontStrikeOut, true}, ByteField{"charset", kFontCharSet, false},
+        ByteField{"out_precision", kFontOutPrecision, false},
+        ByteField{"clip_precision", kFontClipPrecision, false},
+        ByteField{"quality", kFontQuality, false},
+        ByteField{"pitch_and_family", kFontPitchAndFamily, false}}) {
     unsigned char v = GetFontByte(layout, f.offset);
     bool ok = f.flag ? OptionalFlag(font, f.name, 255, v, fontContext)
                      : OptionalInteger(font, f.name, 0, 255, v, fontContext);
@@ -246,14 +258,18 @@ void DefaultLayout(CaptionLayoutBlock& layout) {
 bool ParseCaption(const json& value, Caption& caption, const Context& context) {
   using namespace caption_layout;
   if (!value.is_object()) return context.Fail("captions", "each caption must be an object");
-  if (!OnlyKnownFields(value, {"text", "effect", "x", "y", "font", "color", "line_spacing", "align", "shadow"}, context)) {
+  if (!OnlyKnownFields(
+          value, {"text", "effect", "x", "y", "font", "color", "line_spacing", "align", "shadow"},
+          context)) {
     return false;
   }
   CaptionLayoutBlock& layout = caption.m_Layout;
   DefaultLayout(layout);
   caption.m_iEffectId = 0;
   if (const json* effect = Find(value, "effect")) {
-    if (!EffectValue(*effect, kCaptionEffectCount, FindCaptionEffect, "effect", caption.m_iEffectId, context)) return false;
+    if (!EffectValue(*effect, kCaptionEffectCount, FindCaptionEffect, "effect", caption.m_iEffectId,
+                     context))
+      return false;
   }
   for (auto [name, offset] : {std::pair{"x", kX}, std::pair{"y", kY}}) {
     std::int32_t v = 0;
@@ -277,8 +293,9 @@ bool ParseCaption(const json& value, Caption& caption, const Context& context) {
       std::int64_t n = 0;
       if (!GetInteger(*align, kAlignLeft, kAlignRight, n, "align", context)) return false;
       v = static_cast<std::int32_t>(n);
-    } else if (!NamedValue(*align, {{"left", kAlignLeft}, {"center", kAlignCenter}, {"right", kAlignRight}}, "align", v,
-                           context)) {
+    } else if (!NamedValue(*align,
+                           {{"left", kAlignLeft}, {"center", kAlignCenter}, {"right", kAlignRight}},
+                           "align", v, context)) {
       return false;
     }
     SetInt32(layout, kAlign, v);
@@ -290,17 +307,21 @@ bool ParseCaption(const json& value, Caption& caption, const Context& context) {
   std::string text;
   if (!OptionalString(value, "text", text, context)) return false;
   std::string stored;
-  if (!Utf8ToCodePage(WithCrLf(text), GetFontByte(layout, kFontCharSet), stored) || stored.find('\0') != std::string::npos) {
-    return context.Fail("text", "holds a character that the code page of the font's character set cannot hold");
+  if (!Utf8ToCodePage(WithCrLf(text), GetFontByte(layout, kFontCharSet), stored) ||
+      stored.find('\0') != std::string::npos) {
+    return context.Fail(
+        "text", "holds a character that the code page of the font's character set cannot hold");
   }
   if (stored.size() >= film_record::kCaptionTextSize) {
-    return context.Fail("text", "is " + std::to_string(stored.size()) + " bytes long, at most 255 fit");
+    return context.Fail("text",
+                        "is " + std::to_string(stored.size()) + " bytes long, at most 255 fit");
   }
   caption.m_strText = stored;
   return true;
 }
 
-bool ParseSound(const json& item, ManifestItem& out, const std::string& baseDir, const Context& context) {
+bool ParseSound(const json& item, ManifestItem& out, const std::string& baseDir,
+                const Context& context) {
   if (const json* sound = Find(item, "sound")) {
     if (sound->is_number()) {
       std::int64_t track = 0;
@@ -310,9 +331,15 @@ bool ParseSound(const json& item, ManifestItem& out, const std::string& baseDir,
       return false;
     }
   }
-  out.soundMode = out.soundTrack != 0 ? SOUND_CD_TRACK : !out.soundFile.empty() ? SOUND_FILE : SOUND_KEEP;
+  out.soundMode = out.soundTrack != 0      ? SOUND_CD_TRACK
+                  : !out.soundFile.empty() ? SOUND_FILE
+                                           : SOUND_KEEP;
   if (const json* mode = Find(item, "sound_mode")) {
-    if (!NamedValue(*mode, {{"keep", SOUND_KEEP}, {"stop", SOUND_STOP}, {"cd", SOUND_CD_TRACK}, {"file", SOUND_FILE}},
+    if (!NamedValue(*mode,
+                    {{"keep", SOUND_KEEP},
+                     {"stop", SOUND_STOP},
+                     {"cd", SOUND_CD_TRACK},
+                     {"file", SOUND_FILE}},
                     "sound_mode", out.soundMode, context)) {
       return false;
     }
@@ -326,23 +353,28 @@ bool ParseSound(const json& item, ManifestItem& out, const std::string& baseDir,
   return true;
 }
 
-bool ParseItem(const json& item, ManifestItem& out, const std::string& baseDir, const Context& context) {
+bool ParseItem(const json& item, ManifestItem& out, const std::string& baseDir,
+               const Context& context) {
   if (!item.is_object()) return context.Fail("items", "each item must be an object");
   if (!OnlyKnownFields(item,
-                       {"kind", "file", "preview", "poster", "sound", "sound_mode", "duration", "transition", "steps",
-                        "width", "height", "captions"},
+                       {"kind", "file", "preview", "poster", "sound", "sound_mode", "duration",
+                        "transition", "steps", "width", "height", "captions"},
                        context)) {
     return false;
   }
   const json* kind = Find(item, "kind");
   if (kind == nullptr) return context.Fail("kind", "missing");
-  if (!NamedValue(*kind, {{"picture", KIND_PICTURE}, {"video", KIND_VIDEO}, {"presentation", KIND_PRESENTATION}}, "kind",
-                  out.kind, context)) {
+  if (!NamedValue(
+          *kind,
+          {{"picture", KIND_PICTURE}, {"video", KIND_VIDEO}, {"presentation", KIND_PRESENTATION}},
+          "kind", out.kind, context)) {
     return false;
   }
   if (Find(item, "file") == nullptr) return context.Fail("file", "missing");
-  if (!OptionalPath(item, "file", baseDir, out.file, context) || !OptionalPath(item, "preview", baseDir, out.preview, context) ||
-      !OptionalPath(item, "poster", baseDir, out.poster, context) || !ParseSound(item, out, baseDir, context)) {
+  if (!OptionalPath(item, "file", baseDir, out.file, context) ||
+      !OptionalPath(item, "preview", baseDir, out.preview, context) ||
+      !OptionalPath(item, "poster", baseDir, out.poster, context) ||
+      !ParseSound(item, out, baseDir, context)) {
     return false;
   }
   out.duration = kDefaultDuration;
@@ -353,10 +385,13 @@ bool ParseItem(const json& item, ManifestItem& out, const std::string& baseDir, 
     return false;
   }
   if (const json* transition = Find(item, "transition")) {
-    if (!EffectValue(*transition, kTransitionCount, FindTransition, "transition", out.transition, context)) return false;
+    if (!EffectValue(*transition, kTransitionCount, FindTransition, "transition", out.transition,
+                     context))
+      return false;
   }
   if ((Find(item, "width") == nullptr) != (Find(item, "height") == nullptr)) {
-    return context.Fail(Find(item, "width") ? "height" : "width", "missing: give width and height together, or neither");
+    return context.Fail(Find(item, "width") ? "height" : "width",
+                        "missing: give width and height together, or neither");
   }
   for (auto [name, place] : {std::pair{"width", &out.width}, std::pair{"height", &out.height}}) {
     std::int32_t v = 0;
@@ -369,7 +404,8 @@ bool ParseItem(const json& item, ManifestItem& out, const std::string& baseDir, 
     int number = 0;
     for (const json& value : *captions) {
       Caption caption;
-      Context captionContext{context.where + ", caption " + std::to_string(++number), context.error};
+      Context captionContext{context.where + ", caption " + std::to_string(++number),
+                             context.error};
       if (!ParseCaption(value, caption, captionContext)) return false;
       caption.m_iCaptionNumber = number;
       out.captions.push_back(caption);
@@ -438,7 +474,8 @@ bool ParseJson(const std::string& text, json& root, std::string& error) {
 
 }  // namespace
 
-int ParseManifest(const std::string& text, const std::string& baseDir, Manifest& manifest, std::string& error) {
+int ParseManifest(const std::string& text, const std::string& baseDir, Manifest& manifest,
+                  std::string& error) {
   manifest = Manifest{};
   json root;
   if (!ParseJson(text, root, error)) return 0;
@@ -452,8 +489,8 @@ int ParseManifest(const std::string& text, const std::string& baseDir, Manifest&
   if (!OptionalFlag(root, "loop", 255, manifest.loop, context)) return 0;
   manifest.advanceMode = ADVANCE_TIMED;
   if (const json* advance = Find(root, "advance")) {
-    if (!NamedValue(*advance, {{"timed", ADVANCE_TIMED}, {"manual", ADVANCE_MANUAL}}, "advance", manifest.advanceMode,
-                    context)) {
+    if (!NamedValue(*advance, {{"timed", ADVANCE_TIMED}, {"manual", ADVANCE_MANUAL}}, "advance",
+                    manifest.advanceMode, context)) {
       return 0;
     }
   }

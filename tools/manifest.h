@@ -10,11 +10,11 @@
 #include "film/caption.h"
 
 struct ManifestItem {
-  std::int32_t kind = 0;       // KIND_PICTURE, KIND_VIDEO or KIND_PRESENTATION
-  std::string file;            // resolved against the manifest's folder
-  std::string preview;         // empty when none
+  std::int32_t kind = 0;  // KIND_PICTURE, KIND_VIDEO or KIND_PRESENTATION
+  std::string file;       // resolved against the manifest's folder
+  std::string preview;    // empty when none
   std::string poster;
-  std::string soundFile;       // empty when none
+  std::string soundFile;        // empty when none
   std::int32_t soundTrack = 0;  // CD track number, 0 when none
   std::int32_t soundMode = 0;
   std::int32_t duration = 0;
@@ -33,7 +33,8 @@ struct Manifest {
 
 // Parses the manifest text; paths are joined to baseDir. 0 with a message naming the item and
 // the field when the manifest is not acceptable. Touches no file.
-int ParseManifest(const std::string& text, const std::string& baseDir, Manifest& manifest, std::string& error);
+int ParseManifest(const std::string& text, const std::string& baseDir, Manifest& manifest,
+                  std::string& error);
 
 inline constexpr int kShownCaptions = 10;
 inline constexpr std::int32_t kDefaultDuration = 5;

@@ -9,18 +9,18 @@
 #include <system_error>
 #include <vector>
 
+#include "captions/caption_effect_table.h"
 #include "container/film_container_writer.h"
 #include "film/film_writer.h"
 #include "platform/module_path.h"
+#include "stage/effect_names.h"
 #include "tools/command_line.h"
 #include "tools/commands.h"
-#include "tools/output_file.h"
-#include "captions/caption_effect_table.h"
-#include "stage/effect_names.h"
-#include "transitions/transition_table.h"
 #include "tools/manifest.h"
+#include "tools/output_file.h"
 #include "tools/pack_plan.h"
 #include "tools/picture_folder.h"
+#include "transitions/transition_table.h"
 
 namespace {
 
@@ -69,13 +69,19 @@ bool CheckPlayer(const std::string& path, std::string& error) {
   unsigned char pe[4] = {};
   bool peSignature = false;
   if (file && got >= 64 && head[0] == 'M' && head[1] == 'Z') {
-    long at = static_cast<long>(head[0x3C] | head[0x3D] << 8 | head[0x3E] << 16 | static_cast<unsigned>(head[0x3F]) << 24);
-    peSignature = at > 0 && std::fseek(file, at, SEEK_SET) == 0 && std::fread(pe, 1, 4, file) == 4 &&
-                  std::memcmp(pe, "PE\0\0", 4) == 0;
+    long at = static_cast<long>(head[0x3C] | head[0x3D] << 8 | head[0x3E] << 16 |
+                                static_cast<unsigned>(head[0x3F]) << 24);
+    peSignature = at > 0 && std::fseek(file, at, SEEK_SET) == 0 &&
+                  std::fread(pe, 1, 4, file) == 4 && std::memcmp(pe, "PE\0\0", 4) == 0;
   }
   if (file) std::fclose(file);
-  bool elf = got >= 32 && std::memcmp(head, "\x7F" "ELF", 4) == 0 && head[5] == 1 /* little-endian */ &&
-             (head[16] == 2 || head[16] == 3) && head[17] == 0;  // an executable or a position-independent one
+  bool elf = got >= 32 &&
+             std::memcmp(head,
+                         "\x7F"
+                         "ELF",
+                         4) == 0 &&
+             head[5] == 1 /* little-endian */ && (head[16] == 2 || head[16] == 3) &&
+             head[17] == 0;  // an executable or a position-independent one
   if (elf) {
     std::uint64_t entry = 0;
     const int entryBytes = head[4] == 2 ? 8 : 4;
@@ -123,8 +129,8 @@ int RunPackCommand(int argc, char** argv) {
     } else if (arg == "--no-loop") {
       folder.loop = false;
       folderOption = true;
-    } else if (arg == "--pictures" || arg == "--sound" || arg == "--duration" || arg == "--transition" ||
-               arg == "--steps") {
+    } else if (arg == "--pictures" || arg == "--sound" || arg == "--duration" ||
+               arg == "--transition" || arg == "--steps") {
       if (a + 1 >= argc) return Fail(std::string(arg) + " needs a value", true);
       std::string_view value = argv[++a];
       std::int64_t n = 0;
@@ -134,11 +140,14 @@ int RunPackCommand(int argc, char** argv) {
         folder.soundFile = value;
       } else if (arg == "--transition") {
         if (!FindTransition(value)) {
-          return Fail("unknown transition '" + std::string(value) + "' (brontavel pack --list-effects lists them)");
+          return Fail("unknown transition '" + std::string(value) +
+                      "' (brontavel pack --list-effects lists them)");
         }
         folder.transition = value;
       } else if (!ParseDecimal(value, 0, arg == "--duration" ? 86400 : 1000, n)) {
-        return Fail(std::string(arg) + (arg == "--duration" ? " takes seconds from 0 to 86400" : " takes a frame count from 0 to 1000"));
+        return Fail(std::string(arg) + (arg == "--duration"
+                                            ? " takes seconds from 0 to 86400"
+                                            : " takes a frame count from 0 to 1000"));
       } else {
         (arg == "--duration" ? folder.duration : folder.steps) = static_cast<int>(n);
       }
@@ -155,8 +164,10 @@ int RunPackCommand(int argc, char** argv) {
     }
   }
   if (listEffects) return ListEffects();
-  if (!picturesDir.empty() && !manifestPath.empty()) return Fail("give a manifest or --pictures DIR, not both", true);
-  if (picturesDir.empty() && (folderOption || printManifest)) return Fail("these options go with --pictures DIR", true);
+  if (!picturesDir.empty() && !manifestPath.empty())
+    return Fail("give a manifest or --pictures DIR, not both", true);
+  if (picturesDir.empty() && (folderOption || printManifest))
+    return Fail("these options go with --pictures DIR", true);
   std::string text, error;
   if (!picturesDir.empty()) {
     std::vector<std::string> skipped;
@@ -165,10 +176,12 @@ int RunPackCommand(int argc, char** argv) {
       if (!CheckInputFile(folder.soundFile, why, "the sound")) return Fail(why);
     }
     if (!BuildFolderManifest(picturesDir, folder, text, skipped, error)) {
-      for (const std::string& note : skipped) std::fprintf(stderr, "brontavel pack: %s\n", note.c_str());
+      for (const std::string& note : skipped)
+        std::fprintf(stderr, "brontavel pack: %s\n", note.c_str());
       return Fail(error);
     }
-    for (const std::string& note : skipped) std::fprintf(stderr, "brontavel pack: %s\n", note.c_str());
+    for (const std::string& note : skipped)
+      std::fprintf(stderr, "brontavel pack: %s\n", note.c_str());
     if (printManifest) {
       std::fputs(text.c_str(), stdout);
       return 0;
@@ -190,7 +203,9 @@ int RunPackCommand(int argc, char** argv) {
   if (picturesDir.empty() && !ReadManifest(manifestPath, text, error)) return Fail(error);
   Manifest manifest;
   // A folder's manifest is made in memory; its paths are relative to the folder.
-  std::string baseDir = picturesDir.empty() ? std::filesystem::path(manifestPath).parent_path().string() : picturesDir;
+  std::string baseDir = picturesDir.empty()
+                            ? std::filesystem::path(manifestPath).parent_path().string()
+                            : picturesDir;
   if (picturesDir.empty()) picturesDir = manifestPath;  // names the source in messages
   if (!ParseManifest(text, baseDir, manifest, error)) return Fail(picturesDir + ": " + error);
 
@@ -198,10 +213,12 @@ int RunPackCommand(int argc, char** argv) {
   std::vector<MediaPiece> media;
   std::vector<std::string> notes;
   if (!PlanFilm(manifest, document, media, notes, error)) return Fail(picturesDir + ": " + error);
-  for (const std::string& note : notes) std::fprintf(stderr, "brontavel pack: note: %s\n", note.c_str());
+  for (const std::string& note : notes)
+    std::fprintf(stderr, "brontavel pack: note: %s\n", note.c_str());
 
   std::vector<unsigned char> description;
-  if (!WriteFilmDescription(document, description)) return Fail("cannot build the film description");
+  if (!WriteFilmDescription(document, description))
+    return Fail("cannot build the film description");
 
   // Every offset in a film is a signed 32-bit number.
   std::error_code ec;
@@ -209,7 +226,8 @@ int RunPackCommand(int argc, char** argv) {
   if (ec) return Fail("cannot read the player " + player);
   std::uintmax_t total = playerSize + 49 + description.size();
   for (const MediaPiece& piece : media) total += static_cast<std::uintmax_t>(piece.size);
-  if (total > INT32_MAX) return Fail("the film would be larger than 2 GiB, which the player cannot address");
+  if (total > INT32_MAX)
+    return Fail("the film would be larger than 2 GiB, which the player cannot address");
 
   // Nothing is written before every input is known: the output must be none of them.
   std::vector<std::string> inputs = {manifestPath, player};
@@ -218,6 +236,7 @@ int RunPackCommand(int argc, char** argv) {
   if (!film.Open(output, inputs, error, 0777)) return Fail(error);
   if (!WriteFilmContents(film.Stream(), player, description, media, error)) return Fail(error);
   if (!film.Commit(error)) return Fail(error);
-  std::printf("brontavel pack: wrote %s (%d items, %ju bytes)\n", output.c_str(), document.GetItemCount(), total);
+  std::printf("brontavel pack: wrote %s (%d items, %ju bytes)\n", output.c_str(),
+              document.GetItemCount(), total);
   return 0;
 }

@@ -3,8 +3,8 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
-#include <initializer_list>
 #include <filesystem>
+#include <initializer_list>
 #include <system_error>
 
 #include "tools/command_line.h"
@@ -48,7 +48,8 @@ bool CheckSound(const std::string& path, std::string& why) {
   if (file) std::fclose(file);
   const bool riff = got >= 12 && std::memcmp(head, "RIFF", 4) == 0;
   const bool wave = riff && std::memcmp(head + 8, "WAVE", 4) == 0;
-  const bool midi = (got >= 4 && std::memcmp(head, "MThd", 4) == 0) || (riff && std::memcmp(head + 8, "RMID", 4) == 0);
+  const bool midi = (got >= 4 && std::memcmp(head, "MThd", 4) == 0) ||
+                    (riff && std::memcmp(head + 8, "RMID", 4) == 0);
   if (wave) {
     if (HasExtension(path, {".wav"})) return true;
     why = path + " holds a wave sound; its name must end in .wav";
@@ -91,8 +92,9 @@ bool PlanFile(const std::string& path, int item, const char* field, std::vector<
 }
 
 // Pictures are stored without extension: they are read straight out of the film.
-bool PlanPicture(const std::string& path, int item, const char* field, std::vector<MediaPiece>& media,
-                 std::string& stored, int& width, int& height, std::string& error) {
+bool PlanPicture(const std::string& path, int item, const char* field,
+                 std::vector<MediaPiece>& media, std::string& stored, int& width, int& height,
+                 std::string& error) {
   MediaPiece piece;
   std::string why;
   if (!PreparePicture(path, piece, width, height, why)) return Fail(error, item, field, why);
@@ -124,17 +126,19 @@ int PlanFilm(const Manifest& manifest, FilmDocument& document, std::vector<Media
     int width[3] = {0, 0, 0}, height[3] = {0, 0, 0};  // preview, file, poster
 
     // The media stream order: preview, main file, poster, sound.
-    if (!entry.preview.empty() &&
-        !PlanPicture(entry.preview, number, "preview", media, item.m_strPreviewPath, width[0], height[0], error)) {
+    if (!entry.preview.empty() && !PlanPicture(entry.preview, number, "preview", media,
+                                               item.m_strPreviewPath, width[0], height[0], error)) {
       return 0;
     }
     if (entry.kind == KIND_PICTURE) {
-      if (!PlanPicture(entry.file, number, "file", media, item.m_strMediaPath, width[1], height[1], error)) return 0;
+      if (!PlanPicture(entry.file, number, "file", media, item.m_strMediaPath, width[1], height[1],
+                       error))
+        return 0;
     } else if (!PlanFile(entry.file, number, "file", media, item.m_strMediaPath, error)) {
       return 0;
     }
-    if (!entry.poster.empty() &&
-        !PlanPicture(entry.poster, number, "poster", media, item.m_strPosterPath, width[2], height[2], error)) {
+    if (!entry.poster.empty() && !PlanPicture(entry.poster, number, "poster", media,
+                                              item.m_strPosterPath, width[2], height[2], error)) {
       return 0;
     }
     int source = entry.kind == KIND_PICTURE ? 1 : width[0] != 0 ? 0 : 2;
@@ -151,11 +155,13 @@ int PlanFilm(const Manifest& manifest, FilmDocument& document, std::vector<Media
     item.m_iWidth = entry.width.value_or(pictureWidth);
     item.m_iHeight = entry.height.value_or(pictureHeight);
     if (entry.kind == KIND_VIDEO && (item.m_iWidth == 0 || item.m_iHeight == 0)) {
-      return Fail(error, number, "width", "the clip's frame size is needed: give width and height, or a preview picture");
+      return Fail(error, number, "width",
+                  "the clip's frame size is needed: give width and height, or a preview picture");
     }
     item.m_pCaptions.assign(entry.captions.begin(), entry.captions.end());
     if (entry.captions.size() > kShownCaptions) {
-      notes.push_back("item " + std::to_string(number) + ": " + std::to_string(entry.captions.size()) +
+      notes.push_back("item " + std::to_string(number) + ": " +
+                      std::to_string(entry.captions.size()) +
                       " captions; the player shows the first " + std::to_string(kShownCaptions));
     }
     if (entry.kind != KIND_PICTURE && !entry.captions.empty()) {

@@ -8,9 +8,9 @@
 #include <vector>
 
 struct PictureFolderOptions {
-  std::string soundFile; // started with the first item and kept; empty for none
+  std::string soundFile;  // started with the first item and kept; empty for none
   int duration = 5;
-  std::string transition = "random"; // a name or a position
+  std::string transition = "random";  // a name or a position
   int steps = 24;
   bool manual = false;
   bool loop = true;
@@ -18,11 +18,10 @@ struct PictureFolderOptions {
 
 // "img2" < "img10": runs of digits compare by their value, everything else byte
 // by byte.
-bool NaturalLess(const std::string &a, const std::string &b);
+bool NaturalLess(const std::string& a, const std::string& b);
 
 // The manifest text, its paths relative to the folder. False with the reason
 // when no picture remains (or the folder cannot be read).
-bool BuildFolderManifest(const std::string &folder,
-                         const PictureFolderOptions &options,
-                         std::string &manifest, std::vector<std::string> &notes,
-                         std::string &error);
+bool BuildFolderManifest(const std::string& folder, const PictureFolderOptions& options,
+                         std::string& manifest, std::vector<std::string>& notes,
+                         std::string& error);

@@ -4,11 +4,11 @@
 #include <turbojpeg.h>
 
 // jpeglib.h wants the standard headers it uses included before it.
+#include <jerror.h>
+#include <jpeglib.h>
+#include <csetjmp>
 #include <cstddef>
 #include <cstdio>
-#include <csetjmp>
-#include <jpeglib.h>
-#include <jerror.h>
 
 #include <filesystem>
 #include <memory>

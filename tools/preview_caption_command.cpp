@@ -16,8 +16,8 @@
 #include "image/picture_source.h"
 #include "media/fit_rect.h"
 #include "platform/device_context.h"
-#include "stage/effect_names.h"
 #include "platform/frame_presenter.h"
+#include "stage/effect_names.h"
 #include "stage/play_captions.h"
 #include "stage/stage_canvas.h"
 #include "tools/code_page_text.h"
@@ -72,8 +72,8 @@ std::unique_ptr<PictureSource> LoadPicture(const std::string& path, std::string&
     error = "'" + path + "' is not a picture our decoder reads (baseline JPEG)";
     return nullptr;
   }
-  platform::Rect fitted = FitRect({0, 0, picture->GetWidth(), picture->GetHeight()},
-                                  {0, 0, kStageWidth, kStageHeight});
+  platform::Rect fitted =
+      FitRect({0, 0, picture->GetWidth(), picture->GetHeight()}, {0, 0, kStageWidth, kStageHeight});
   picture->SetDisplaySize(fitted.Width(), fitted.Height());
   return picture;
 }
@@ -149,8 +149,7 @@ int RunPreviewCaption(int argc, char** argv) {
     }
     const bool takesValue = arg == "-o" || arg == "--text" || arg == "--font" ||
                             arg == "--height" || arg == "--weight" || arg == "--color" ||
-                            arg == "--x" || arg == "--y" || arg == "--align" ||
-                            arg == "--spacing";
+                            arg == "--x" || arg == "--y" || arg == "--align" || arg == "--spacing";
     if (!takesValue) {
       if (int n; arg.size() > 1 && arg[0] == '-' && !ParseInt(arg, n))
         return Fail("unknown option '" + std::string(arg) + "'\n" + kUsage);
@@ -168,24 +167,34 @@ int RunPreviewCaption(int argc, char** argv) {
     } else if (arg == "--color") {
       if (!ParseColor(value, color)) return Fail("--color takes #RRGGBB");
     } else if (arg == "--align") {
-      if (value == "left") align = kAlignLeft;
-      else if (value == "center") align = kAlignCenter;
-      else if (value == "right") align = kAlignRight;
-      else return Fail("--align takes left, center or right");
+      if (value == "left")
+        align = kAlignLeft;
+      else if (value == "center")
+        align = kAlignCenter;
+      else if (value == "right")
+        align = kAlignRight;
+      else
+        return Fail("--align takes left, center or right");
     } else {
       int n = 0;
       if (!ParseInt(value, n)) return Fail(std::string(arg) + " takes an integer");
-      if (arg == "--height") height = n;
-      else if (arg == "--weight") weight = n;
-      else if (arg == "--x") x = n;
-      else if (arg == "--y") y = n;
-      else spacing = n;
+      if (arg == "--height")
+        height = n;
+      else if (arg == "--weight")
+        weight = n;
+      else if (arg == "--x")
+        x = n;
+      else if (arg == "--y")
+        y = n;
+      else
+        spacing = n;
     }
   }
   if (positional.size() != 2 || outDir.empty() || !text) return Fail(kUsage);
   std::optional<int> effect = FindCaptionEffect(positional[0]);
-  if (!effect) return Fail("unknown caption effect '" + positional[0] +
-                           "' (a position from 0 to 27 or a name)");
+  if (!effect)
+    return Fail("unknown caption effect '" + positional[0] +
+                "' (a position from 0 to 27 or a name)");
 
   Caption caption;
   caption.m_iEffectId = *effect;

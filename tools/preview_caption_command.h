@@ -3,4 +3,3 @@
 
 // Arguments after "preview caption"; returns the exit code.
 int RunPreviewCaption(int argc, char** argv);
-

@@ -10,22 +10,22 @@
 #include <string_view>
 #include <vector>
 
+#include "captions/caption_effect_table.h"
 #include "image/picture_source.h"
 #include "media/fit_rect.h"
 #include "platform/device_context.h"
 #include "platform/surface.h"
+#include "stage/effect_catalogue.h"
+#include "stage/effect_names.h"
+#include "stage/stage_canvas.h"
 #include "tools/bitmap_font.h"
 #include "tools/caption_sheet.h"
 #include "tools/command_line.h"
-#include "tools/preview_caption_command.h"
 #include "tools/commands.h"
 #include "tools/output_file.h"
-#include "captions/caption_effect_table.h"
-#include "stage/effect_names.h"
-#include "transitions/transition_table.h"
 #include "tools/png_writer.h"
-#include "stage/effect_catalogue.h"
-#include "stage/stage_canvas.h"
+#include "tools/preview_caption_command.h"
+#include "transitions/transition_table.h"
 
 namespace {
 
@@ -47,13 +47,14 @@ std::unique_ptr<PictureSource> LoadPicture(const std::string& path, std::string&
   if (!CheckInputFile(path, error, "the picture")) return nullptr;
   auto picture = std::make_unique<PictureSource>(path);
   const int decoded = picture->Decode("0");
-  for (const std::string& message : picture->GetMessages()) std::fprintf(stderr, "brontavel preview: %s: %s\n", path.c_str(), message.c_str());
+  for (const std::string& message : picture->GetMessages())
+    std::fprintf(stderr, "brontavel preview: %s: %s\n", path.c_str(), message.c_str());
   if (!decoded) {
     error = "'" + path + "' is not a picture our decoder reads (baseline JPEG)";
     return nullptr;
   }
-  platform::Rect fitted = FitRect({0, 0, picture->GetWidth(), picture->GetHeight()},
-                                  {0, 0, kStageWidth, kStageHeight});
+  platform::Rect fitted =
+      FitRect({0, 0, picture->GetWidth(), picture->GetHeight()}, {0, 0, kStageWidth, kStageHeight});
   picture->SetDisplaySize(fitted.Width(), fitted.Height());
   return picture;
 }
@@ -65,10 +66,11 @@ struct Stage {
   StageCanvas canvas{kStageWidth, kStageHeight, kStageWidth, kStageHeight};
 };
 
-bool WriteFrame(StageCanvas& canvas, const std::string& path, const std::vector<std::string>& inputs,
-                std::string& error) {
+bool WriteFrame(StageCanvas& canvas, const std::string& path,
+                const std::vector<std::string>& inputs, std::string& error) {
   const platform::Surface* frame = canvas.FrameBuffer();
-  std::vector<uint8_t> png = EncodePngBottomUpBgr(frame->Bits(), frame->Width(), frame->Height(), frame->Stride());
+  std::vector<uint8_t> png =
+      EncodePngBottomUpBgr(frame->Bits(), frame->Width(), frame->Height(), frame->Stride());
   if (png.empty()) {
     error = "cannot encode the frame for " + path;
     return false;
@@ -131,7 +133,8 @@ int RunTransition(int argc, char** argv) {
     return Fail("the output " + outDir + " exists and is not a folder; it is left alone");
   }
   std::filesystem::create_directories(outDir, ec);
-  if (!std::filesystem::is_directory(outDir)) return Fail("cannot create the folder " + outDir + ": " + ec.message());
+  if (!std::filesystem::is_directory(outDir))
+    return Fail("cannot create the folder " + outDir + ": " + ec.message());
   for (int i = onlyFrame >= 0 ? onlyFrame : 0; i <= (onlyFrame >= 0 ? onlyFrame : steps); ++i) {
     if (!CheckOutputPath(FramePath(outDir, i), inputs, error)) return Fail(error);
   }
@@ -187,7 +190,8 @@ void PutThumbnail(const platform::Surface& frame, std::vector<uint8_t>& sheet, i
         }
       }
       uint8_t* out = sheet.data() + (static_cast<size_t>(y + ty) * kSheetWidth + x + tx) * 3;
-      for (int c = 0; c < 3; ++c) out[c] = static_cast<uint8_t>(sum[c] / (kThumbScale * kThumbScale));
+      for (int c = 0; c < 3; ++c)
+        out[c] = static_cast<uint8_t>(sum[c] / (kThumbScale * kThumbScale));
     }
 }
 
@@ -209,7 +213,8 @@ int RunGallery(int argc, char** argv) {
       positional.emplace_back(arg);
     }
   }
-  if (positional.size() != 2 || outFile.empty()) return Fail("needs OLD, NEW and -o FILE.png", true);
+  if (positional.size() != 2 || outFile.empty())
+    return Fail("needs OLD, NEW and -o FILE.png", true);
   std::string error;
   const std::vector<std::string> inputs = {positional[0], positional[1]};
   if (!CheckOutputPath(outFile, inputs, error)) return Fail(error);

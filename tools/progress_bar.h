@@ -8,13 +8,12 @@
 #include "tools/film_export.h"
 
 class ProgressBar final : public ExportProgress {
-public:
+ public:
   ProgressBar();
-  ~ProgressBar() override; // ends the line
-  void Update(int item, int items, std::uint64_t frame,
-              std::uint64_t frames) override;
+  ~ProgressBar() override;  // ends the line
+  void Update(int item, int items, std::uint64_t frame, std::uint64_t frames) override;
 
-private:
+ private:
   bool m_terminal = false;
   bool m_drawn = false;
   std::chrono::steady_clock::time_point m_start;

@@ -7,8 +7,8 @@
 
 using namespace caption_math;
 
-int32_t DrawGlyph(platform::DeviceContext& dc, int32_t x, int32_t y, uint16_t code,
-                  uint32_t color, int32_t shadow) {
+int32_t DrawGlyph(platform::DeviceContext& dc, int32_t x, int32_t y, uint16_t code, uint32_t color,
+                  int32_t shadow) {
   char bytes[2];
   int count = 1;
   if (code < 256) {
@@ -76,10 +76,19 @@ void EntryPoint(const CaptionCallBlock& block, const CaptionBox& box, int32_t* s
   *sx = box.x;
   *sy = box.y;
   switch (block.direction) {
-    case 1: *sy = Sub(0, box.h); break;
-    case 4: *sx = block.stageWidth; break;
-    case 16: *sy = block.stageHeight; break;
-    case 64: *sx = Sub(0, box.w); break;
-    default: break;
+    case 1:
+      *sy = Sub(0, box.h);
+      break;
+    case 4:
+      *sx = block.stageWidth;
+      break;
+    case 16:
+      *sy = block.stageHeight;
+      break;
+    case 64:
+      *sx = Sub(0, box.w);
+      break;
+    default:
+      break;
   }
 }

@@ -13,8 +13,8 @@
 
 // Draws one character: the code's byte, or its lead and trail bytes, with its left edge at x and
 // its baseline at y; with shadow first in black at (x + 2, y + 2). The text colour stays set.
-int32_t DrawGlyph(platform::DeviceContext& dc, int32_t x, int32_t y, uint16_t code,
-                  uint32_t color, int32_t shadow);
+int32_t DrawGlyph(platform::DeviceContext& dc, int32_t x, int32_t y, uint16_t code, uint32_t color,
+                  int32_t shadow);
 
 // True when the call is a Frame call with everything a routine reads.
 bool IsDrawableFrame(uint32_t phase, const CaptionCallBlock* block);

@@ -8,8 +8,8 @@ using namespace caption_math;
 namespace {
 
 // When each glyph of a group of 32 sets off, in units of the span: a permutation of 0 to 31.
-constexpr int32_t kScrambledDelays[32] = {3,  8,  26, 15, 1,  18, 7,  20, 12, 9,  21,
-                                          6,  23, 31, 28, 19, 22, 4,  30, 11, 0,  13,
+constexpr int32_t kScrambledDelays[32] = {3,  8,  26, 15, 1,  18, 7,  20, 12, 9, 21,
+                                          6,  23, 31, 28, 19, 22, 4,  30, 11, 0, 13,
                                           29, 27, 10, 16, 5,  25, 17, 2,  24, 14};
 
 // Each glyph travels for this many units of the span.

@@ -16,11 +16,21 @@ int32_t StackCaption(uint32_t phase, CaptionCallBlock* block) {
   for (int i = 0; i < block->glyphCount; ++i) {
     const int32_t gx = Add(b.x, block->glyphs[i].x), gy = Add(b.y, block->glyphs[i].y);
     switch (block->direction) {
-      case 1: frame.Draw(i, gx, std::min(Div(Mul(Add(b.y, b.h), s), t), gy)); break;
-      case 4: frame.Draw(i, std::max(Add(sw, Div(Mul(Sub(b.x, sw), s), t)), gx), gy); break;
-      case 16: frame.Draw(i, gx, std::max(Add(sh, Div(Mul(Sub(b.y, sh), s), t)), gy)); break;
-      case 64: frame.Draw(i, std::min(Div(Mul(Add(b.x, b.w), s), t), gx), gy); break;
-      default: frame.Draw(i, gx, gy); break;
+      case 1:
+        frame.Draw(i, gx, std::min(Div(Mul(Add(b.y, b.h), s), t), gy));
+        break;
+      case 4:
+        frame.Draw(i, std::max(Add(sw, Div(Mul(Sub(b.x, sw), s), t)), gx), gy);
+        break;
+      case 16:
+        frame.Draw(i, gx, std::max(Add(sh, Div(Mul(Sub(b.y, sh), s), t)), gy));
+        break;
+      case 64:
+        frame.Draw(i, std::min(Div(Mul(Add(b.x, b.w), s), t), gx), gy);
+        break;
+      default:
+        frame.Draw(i, gx, gy);
+        break;
     }
   }
   return 0;

@@ -13,11 +13,20 @@ int32_t WipeCaption(uint32_t phase, CaptionCallBlock* block) {
   const int32_t across = Div(Mul(b.w, s), t), down = Div(Mul(b.h, s), t);
   platform::ClipRegion region;
   switch (block->direction) {
-    case 1: region = platform::ClipRegion::Rectangle(b.x, b.y, right, Add(b.y, down)); break;
-    case 4: region = platform::ClipRegion::Rectangle(Sub(right, across), b.y, right, bottom); break;
-    case 16: region = platform::ClipRegion::Rectangle(b.x, Sub(bottom, down), right, bottom); break;
-    case 64: region = platform::ClipRegion::Rectangle(b.x, b.y, Add(b.x, across), bottom); break;
-    default: break;  // no edge to wipe from: the caption whole
+    case 1:
+      region = platform::ClipRegion::Rectangle(b.x, b.y, right, Add(b.y, down));
+      break;
+    case 4:
+      region = platform::ClipRegion::Rectangle(Sub(right, across), b.y, right, bottom);
+      break;
+    case 16:
+      region = platform::ClipRegion::Rectangle(b.x, Sub(bottom, down), right, bottom);
+      break;
+    case 64:
+      region = platform::ClipRegion::Rectangle(b.x, b.y, Add(b.x, across), bottom);
+      break;
+    default:
+      break;  // no edge to wipe from: the caption whole
   }
   block->dc->SelectClipRegion(&region);
   {

@@ -29,7 +29,8 @@ BRONTAVEL_AVX2_INLINE __m256i GreenQuotients(__m256i pairs, __m256i cr_high) {
   const __m256i terms = _mm256_set1_epi32((kGreenTermHigh << 16) | kGreenTermLow);
   __m256i n = _mm256_add_epi32(_mm256_madd_epi16(pairs, terms), cr_high);
   __m256i y = _mm256_srai_epi32(_mm256_sub_epi32(_mm256_set1_epi32(50000), n), 5);
-  __m256 q = _mm256_mul_ps(_mm256_add_ps(_mm256_cvtepi32_ps(y), _mm256_set1_ps(0.5f)), _mm256_set1_ps(1.0f / 3125.0f));
+  __m256 q = _mm256_mul_ps(_mm256_add_ps(_mm256_cvtepi32_ps(y), _mm256_set1_ps(0.5f)),
+                           _mm256_set1_ps(1.0f / 3125.0f));
   return _mm256_cvttps_epi32(_mm256_floor_ps(q));
 }
 
@@ -69,25 +70,30 @@ struct WideMasks {
 BRONTAVEL_AVX2_INLINE WideMasks Widen(const InterleaveMasks& masks) {
   WideMasks wide;
   for (int chunk = 0; chunk < 3; ++chunk) {
-    for (int channel = 0; channel < 3; ++channel) wide.m[chunk][channel] = _mm256_broadcastsi128_si256(masks.m[chunk][channel]);
+    for (int channel = 0; channel < 3; ++channel)
+      wide.m[chunk][channel] = _mm256_broadcastsi128_si256(masks.m[chunk][channel]);
   }
   return wide;
 }
 
 // Writes 32 pixels (96 bytes) from blue, green and red bytes in pixel order.
-BRONTAVEL_AVX2_INLINE void StoreInterleaved32(__m256i b, __m256i g, __m256i r, const WideMasks& wide, uint8_t* out) {
+BRONTAVEL_AVX2_INLINE void StoreInterleaved32(__m256i b, __m256i g, __m256i r,
+                                              const WideMasks& wide, uint8_t* out) {
   // The lanes hold pixels 0-15 and 16-31.
   b = _mm256_permute4x64_epi64(b, 0xD8);
   g = _mm256_permute4x64_epi64(g, 0xD8);
   r = _mm256_permute4x64_epi64(r, 0xD8);
   __m256i v[3];
   for (int chunk = 0; chunk < 3; ++chunk) {
-    v[chunk] = _mm256_or_si256(_mm256_or_si256(_mm256_shuffle_epi8(b, wide.m[chunk][0]), _mm256_shuffle_epi8(g, wide.m[chunk][1])),
+    v[chunk] = _mm256_or_si256(_mm256_or_si256(_mm256_shuffle_epi8(b, wide.m[chunk][0]),
+                                               _mm256_shuffle_epi8(g, wide.m[chunk][1])),
                                _mm256_shuffle_epi8(r, wide.m[chunk][2]));
   }
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_permute2x128_si256(v[0], v[1], 0x20));
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32), _mm256_permute2x128_si256(v[2], v[0], 0x30));
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 64), _mm256_permute2x128_si256(v[1], v[2], 0x31));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32),
+                      _mm256_permute2x128_si256(v[2], v[0], 0x30));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 64),
+                      _mm256_permute2x128_si256(v[1], v[2], 0x31));
 }
 
 }  // namespace colour_avx2

@@ -14,7 +14,8 @@ inline __attribute__((always_inline)) __m256i LoadOffsets(const int16_t* row, in
     o = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + (x >> 2)));
     o = _mm_unpacklo_epi16(o, o);
   }
-  return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_unpacklo_epi16(o, o)), _mm_unpackhi_epi16(o, o), 1);
+  return _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_unpacklo_epi16(o, o)),
+                                 _mm_unpackhi_epi16(o, o), 1);
 }
 
 }  // namespace
@@ -49,8 +50,10 @@ void AssembleRowAvx2(const uint8_t* luma, const int16_t* blue, const int16_t* gr
   int x = 0;
   const WideMasks wide = Widen(masks);
   for (; x + 32 <= width; x += 32) {
-    __m256i y_low = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(luma + x)));
-    __m256i y_high = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(luma + x + 16)));
+    __m256i y_low =
+        _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(luma + x)));
+    __m256i y_high =
+        _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(luma + x + 16)));
     auto channel = [&](const int16_t* offsets) __attribute__((always_inline)) {
       __m256i low = _mm256_adds_epi16(y_low, LoadOffsets(offsets, x, h_shift));
       __m256i high = _mm256_adds_epi16(y_high, LoadOffsets(offsets, x + 16, h_shift));
@@ -70,7 +73,8 @@ void AssembleRowAvx2(const uint8_t* luma, const int16_t* blue, const int16_t* gr
     __m128i vr = _mm256_castsi256_si128(rr);
     uint8_t* out = bgr + 3 * x;
     for (int chunk = 0; chunk < 3; ++chunk) {
-      __m128i v = _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(vb, masks.m[chunk][0]), _mm_shuffle_epi8(vg, masks.m[chunk][1])),
+      __m128i v = _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(vb, masks.m[chunk][0]),
+                                            _mm_shuffle_epi8(vg, masks.m[chunk][1])),
                                _mm_shuffle_epi8(vr, masks.m[chunk][2]));
       _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16 * chunk), v);
     }

@@ -26,7 +26,8 @@ void AssembleRowSse2(const uint8_t* luma, const int16_t* blue, const int16_t* gr
   const __m128i zero = _mm_setzero_si128();
   int x = 0;
   for (; x + 8 <= width; x += 8) {
-    __m128i y = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(luma + x)), zero);
+    __m128i y =
+        _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(luma + x)), zero);
     __m128i b = _mm_adds_epi16(y, LoadOffsets(blue, x, h_shift));
     __m128i g = _mm_adds_epi16(y, LoadOffsets(green, x, h_shift));
     __m128i r = _mm_adds_epi16(y, LoadOffsets(red, x, h_shift));

@@ -21,8 +21,10 @@ int PrepareOffsetsAvx2(const uint8_t* cb, const uint8_t* cr, int count, int16_t*
     __m256i key = _mm256_or_si256(_mm256_slli_epi16(cb16, 8), cr16);
     __m256i whole = _mm256_or_si256(_mm256_cmpeq_epi16(cb16, _mm256_set1_epi16(3)),
                                     _mm256_cmpeq_epi16(cb16, _mm256_set1_epi16(253)));
-    whole = _mm256_or_si256(whole, _mm256_cmpeq_epi16(key, _mm256_set1_epi16(static_cast<int16_t>(78 * 256 + 178))));
-    whole = _mm256_or_si256(whole, _mm256_cmpeq_epi16(key, _mm256_set1_epi16(static_cast<int16_t>(178 * 256 + 78))));
+    whole = _mm256_or_si256(
+        whole, _mm256_cmpeq_epi16(key, _mm256_set1_epi16(static_cast<int16_t>(78 * 256 + 178))));
+    whole = _mm256_or_si256(
+        whole, _mm256_cmpeq_epi16(key, _mm256_set1_epi16(static_cast<int16_t>(178 * 256 + 78))));
     unsigned mask = static_cast<unsigned>(_mm256_movemask_epi8(whole));
     while (mask) {
       // Two mask bits per column; columns in increasing order keep the irregular list sorted.

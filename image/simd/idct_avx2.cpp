@@ -10,10 +10,18 @@ struct Avx2Ops {
   using Vec = __m256i;
   static Vec Add(Vec a, Vec b) { return _mm256_adds_epi16(a, b); }
   static Vec Sub(Vec a, Vec b) { return _mm256_subs_epi16(a, b); }
-  static Vec MulSqrt2(Vec x) { return _mm256_mulhi_epi16(_mm256_slli_epi16(x, 2), _mm256_set1_epi16(23170)); }
-  static Vec Mul2_613126(Vec x) { return _mm256_mulhi_epi16(_mm256_slli_epi16(x, 3), _mm256_set1_epi16(21407)); }
-  static Vec Mul1_082392(Vec x) { return _mm256_mulhi_epi16(_mm256_slli_epi16(x, 2), _mm256_set1_epi16(17734)); }
-  static Vec Mul0_765367(Vec x) { return _mm256_mulhi_epi16(_mm256_slli_epi16(x, 1), _mm256_set1_epi16(25080)); }
+  static Vec MulSqrt2(Vec x) {
+    return _mm256_mulhi_epi16(_mm256_slli_epi16(x, 2), _mm256_set1_epi16(23170));
+  }
+  static Vec Mul2_613126(Vec x) {
+    return _mm256_mulhi_epi16(_mm256_slli_epi16(x, 3), _mm256_set1_epi16(21407));
+  }
+  static Vec Mul1_082392(Vec x) {
+    return _mm256_mulhi_epi16(_mm256_slli_epi16(x, 2), _mm256_set1_epi16(17734));
+  }
+  static Vec Mul0_765367(Vec x) {
+    return _mm256_mulhi_epi16(_mm256_slli_epi16(x, 1), _mm256_set1_epi16(25080));
+  }
 };
 
 inline __attribute__((always_inline)) void Transpose(__m256i r[8]) {
@@ -51,14 +59,17 @@ const IdctPrescale& g_prescale = GetIdctPrescale();
 
 // Row k of both blocks, pre-scaled. Written out per row so that the eight rows stay in registers.
 template <int k>
-inline __attribute__((always_inline)) __m256i PrescaledRow(const int16_t* first, const int16_t* second) {
+inline __attribute__((always_inline)) __m256i PrescaledRow(const int16_t* first,
+                                                           const int16_t* second) {
   __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(first + 8 * k));
   __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(second + 8 * k));
   __m256i row = _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1);
-  __m256i factor = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(g_prescale.factor + 8 * k)));
+  __m256i factor = _mm256_broadcastsi128_si256(
+      _mm_loadu_si128(reinterpret_cast<const __m128i*>(g_prescale.factor + 8 * k)));
   if constexpr (k == 5) {
     // Columns 0-3 shift by 3, columns 4-7 by 2: a multiply by the power of two wraps alike.
-    row = _mm256_mullo_epi16(row, _mm256_setr_epi16(8, 8, 8, 8, 4, 4, 4, 4, 8, 8, 8, 8, 4, 4, 4, 4));
+    row =
+        _mm256_mullo_epi16(row, _mm256_setr_epi16(8, 8, 8, 8, 4, 4, 4, 4, 8, 8, 8, 8, 4, 4, 4, 4));
   } else {
     row = _mm256_slli_epi16(row, k < 5 ? 3 : (k == 6 ? 2 : 1));
   }
@@ -69,8 +80,10 @@ inline __attribute__((always_inline)) __m256i Descale(__m256i v) {
   return _mm256_srai_epi16(_mm256_adds_epi16(v, _mm256_set1_epi16(8)), 4);
 }
 
-inline __attribute__((always_inline)) void StoreRowPair(__m256i row, __m256i next, uint8_t* out_first,
-                                                        std::ptrdiff_t stride_first, uint8_t* out_second,
+inline __attribute__((always_inline)) void StoreRowPair(__m256i row, __m256i next,
+                                                        uint8_t* out_first,
+                                                        std::ptrdiff_t stride_first,
+                                                        uint8_t* out_second,
                                                         std::ptrdiff_t stride_second) {
   __m256i bytes = _mm256_packus_epi16(row, next);  // per lane: row k, then row k + 1
   __m128i lo = _mm256_castsi256_si128(bytes);
@@ -85,8 +98,9 @@ inline __attribute__((always_inline)) void StoreRowPair(__m256i row, __m256i nex
 
 void IdctStorePairAvx2(const int16_t* first, uint8_t* out_first, std::ptrdiff_t stride_first,
                        const int16_t* second, uint8_t* out_second, std::ptrdiff_t stride_second) {
-  __m256i r[8] = {PrescaledRow<0>(first, second), PrescaledRow<1>(first, second), PrescaledRow<2>(first, second),
-                  PrescaledRow<3>(first, second), PrescaledRow<4>(first, second), PrescaledRow<5>(first, second),
+  __m256i r[8] = {PrescaledRow<0>(first, second), PrescaledRow<1>(first, second),
+                  PrescaledRow<2>(first, second), PrescaledRow<3>(first, second),
+                  PrescaledRow<4>(first, second), PrescaledRow<5>(first, second),
                   PrescaledRow<6>(first, second), PrescaledRow<7>(first, second)};
   AanStep<Avx2Ops>(r);
   Transpose(r);
@@ -101,7 +115,10 @@ void IdctStorePairAvx2(const int16_t* first, uint8_t* out_first, std::ptrdiff_t 
   r[7] = Descale(r[7]);
   Transpose(r);
   StoreRowPair(r[0], r[1], out_first, stride_first, out_second, stride_second);
-  StoreRowPair(r[2], r[3], out_first + 2 * stride_first, stride_first, out_second + 2 * stride_second, stride_second);
-  StoreRowPair(r[4], r[5], out_first + 4 * stride_first, stride_first, out_second + 4 * stride_second, stride_second);
-  StoreRowPair(r[6], r[7], out_first + 6 * stride_first, stride_first, out_second + 6 * stride_second, stride_second);
+  StoreRowPair(r[2], r[3], out_first + 2 * stride_first, stride_first,
+               out_second + 2 * stride_second, stride_second);
+  StoreRowPair(r[4], r[5], out_first + 4 * stride_first, stride_first,
+               out_second + 4 * stride_second, stride_second);
+  StoreRowPair(r[6], r[7], out_first + 6 * stride_first, stride_first,
+               out_second + 6 * stride_second, stride_second);
 }

@@ -9,10 +9,18 @@ struct Sse2Ops {
   using Vec = __m128i;
   static Vec Add(Vec a, Vec b) { return _mm_adds_epi16(a, b); }
   static Vec Sub(Vec a, Vec b) { return _mm_subs_epi16(a, b); }
-  static Vec MulSqrt2(Vec x) { return _mm_mulhi_epi16(_mm_slli_epi16(x, 2), _mm_set1_epi16(23170)); }
-  static Vec Mul2_613126(Vec x) { return _mm_mulhi_epi16(_mm_slli_epi16(x, 3), _mm_set1_epi16(21407)); }
-  static Vec Mul1_082392(Vec x) { return _mm_mulhi_epi16(_mm_slli_epi16(x, 2), _mm_set1_epi16(17734)); }
-  static Vec Mul0_765367(Vec x) { return _mm_mulhi_epi16(_mm_slli_epi16(x, 1), _mm_set1_epi16(25080)); }
+  static Vec MulSqrt2(Vec x) {
+    return _mm_mulhi_epi16(_mm_slli_epi16(x, 2), _mm_set1_epi16(23170));
+  }
+  static Vec Mul2_613126(Vec x) {
+    return _mm_mulhi_epi16(_mm_slli_epi16(x, 3), _mm_set1_epi16(21407));
+  }
+  static Vec Mul1_082392(Vec x) {
+    return _mm_mulhi_epi16(_mm_slli_epi16(x, 2), _mm_set1_epi16(17734));
+  }
+  static Vec Mul0_765367(Vec x) {
+    return _mm_mulhi_epi16(_mm_slli_epi16(x, 1), _mm_set1_epi16(25080));
+  }
 };
 
 inline __attribute__((always_inline)) void Transpose(__m128i r[8]) {
@@ -66,7 +74,8 @@ inline __attribute__((always_inline)) __m128i Descale(__m128i v) {
   return _mm_srai_epi16(_mm_adds_epi16(v, _mm_set1_epi16(8)), 4);
 }
 
-inline __attribute__((always_inline)) void StoreRowPair(__m128i row, __m128i next, uint8_t* out, std::ptrdiff_t stride) {
+inline __attribute__((always_inline)) void StoreRowPair(__m128i row, __m128i next, uint8_t* out,
+                                                        std::ptrdiff_t stride) {
   __m128i bytes = _mm_packus_epi16(row, next);
   _mm_storel_epi64(reinterpret_cast<__m128i*>(out), bytes);
   _mm_storeh_pd(reinterpret_cast<double*>(out + stride), _mm_castsi128_pd(bytes));
@@ -75,8 +84,9 @@ inline __attribute__((always_inline)) void StoreRowPair(__m128i row, __m128i nex
 }  // namespace
 
 void IdctStoreSse2(const int16_t* coefficients, uint8_t* out, std::ptrdiff_t stride) {
-  __m128i r[8] = {PrescaledRow<0>(coefficients), PrescaledRow<1>(coefficients), PrescaledRow<2>(coefficients),
-                  PrescaledRow<3>(coefficients), PrescaledRow<4>(coefficients), PrescaledRow<5>(coefficients),
+  __m128i r[8] = {PrescaledRow<0>(coefficients), PrescaledRow<1>(coefficients),
+                  PrescaledRow<2>(coefficients), PrescaledRow<3>(coefficients),
+                  PrescaledRow<4>(coefficients), PrescaledRow<5>(coefficients),
                   PrescaledRow<6>(coefficients), PrescaledRow<7>(coefficients)};
   AanStep<Sse2Ops>(r);
   Transpose(r);

@@ -41,10 +41,14 @@ class CddaDrive final : public CdDrive {
     cdio_destroy(cdio);
     gst::BusNews news = gst::DrainBus(m_pipeline);
     m_ended = m_ended || news.endOfStream || news.error;
-    if (tray == 1) *mode = AudioMode::kOpen;
-    else if (tracks == CDIO_INVALID_TRACK || tracks == 0) *mode = AudioMode::kNotReady;
-    else if (m_playing && !m_ended) *mode = AudioMode::kPlaying;
-    else *mode = AudioMode::kStopped;
+    if (tray == 1)
+      *mode = AudioMode::kOpen;
+    else if (tracks == CDIO_INVALID_TRACK || tracks == 0)
+      *mode = AudioMode::kNotReady;
+    else if (m_playing && !m_ended)
+      *mode = AudioMode::kPlaying;
+    else
+      *mode = AudioMode::kStopped;
     return kAudioOk;
   }
 
@@ -158,9 +162,12 @@ int OpenCdDrive(int driveIndex, std::unique_ptr<CdDrive>* out) {
   out->reset();
   const std::vector<std::string> devices = ListCdDevices();
   std::size_t n;
-  if (driveIndex == 0) n = 0;
-  else if (driveIndex >= kFirstCdLetterIndex) n = std::size_t(driveIndex - kFirstCdLetterIndex);
-  else return kAudioNoDevice;
+  if (driveIndex == 0)
+    n = 0;
+  else if (driveIndex >= kFirstCdLetterIndex)
+    n = std::size_t(driveIndex - kFirstCdLetterIndex);
+  else
+    return kAudioNoDevice;
   if (n >= devices.size()) return kAudioNoDevice;
   // A drive that does not open is no drive.
   CdIo_t* cdio = cdio_open(devices[n].c_str(), DRIVER_DEVICE);

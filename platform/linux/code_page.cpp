@@ -14,23 +14,40 @@ const iconv_t kNoConverter = reinterpret_cast<iconv_t>(-1);
 
 int CodePageNumber(uint8_t charSet) {
   switch (charSet) {
-    case 77: return 10000;   // Macintosh
-    case 128: return 932;    // Shift-JIS
-    case 129: return 949;    // Hangul
-    case 130: return 1361;   // Johab
-    case 134: return 936;    // GB 2312
-    case 136: return 950;    // Big5
-    case 161: return 1253;   // Greek
-    case 162: return 1254;   // Turkish
-    case 163: return 1258;   // Vietnamese
-    case 177: return 1255;   // Hebrew
-    case 178: return 1256;   // Arabic
-    case 186: return 1257;   // Baltic
-    case 204: return 1251;   // Cyrillic
-    case 222: return 874;    // Thai
-    case 238: return 1250;   // Central European
-    case 255: return 437;    // OEM
-    default: return 1252;    // ANSI, default, symbol and anything unknown
+    case 77:
+      return 10000;  // Macintosh
+    case 128:
+      return 932;  // Shift-JIS
+    case 129:
+      return 949;  // Hangul
+    case 130:
+      return 1361;  // Johab
+    case 134:
+      return 936;  // GB 2312
+    case 136:
+      return 950;  // Big5
+    case 161:
+      return 1253;  // Greek
+    case 162:
+      return 1254;  // Turkish
+    case 163:
+      return 1258;  // Vietnamese
+    case 177:
+      return 1255;  // Hebrew
+    case 178:
+      return 1256;  // Arabic
+    case 186:
+      return 1257;  // Baltic
+    case 204:
+      return 1251;  // Cyrillic
+    case 222:
+      return 874;  // Thai
+    case 238:
+      return 1250;  // Central European
+    case 255:
+      return 437;  // OEM
+    default:
+      return 1252;  // ANSI, default, symbol and anything unknown
   }
 }
 
@@ -64,8 +81,10 @@ CodePage::CodePage(uint8_t charSet) : m_number(CodePageNumber(charSet)) {
     std::size_t outLeft = sizeof unicode;
     std::size_t result = iconv(static_cast<iconv_t>(m_toUnicode), &in, &inLeft, &out, &outLeft);
     // A byte that is only the start of a character leads a double-byte one.
-    if (result == static_cast<std::size_t>(-1) && errno == EINVAL) m_lead[b] = b >= 0x80;
-    else if (result != static_cast<std::size_t>(-1) && outLeft == 0) m_single[b] = unicode;
+    if (result == static_cast<std::size_t>(-1) && errno == EINVAL)
+      m_lead[b] = b >= 0x80;
+    else if (result != static_cast<std::size_t>(-1) && outLeft == 0)
+      m_single[b] = unicode;
   }
 }
 

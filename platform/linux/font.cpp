@@ -45,20 +45,28 @@ std::string FamilyFor(const LogFont& description, const CodePage& codePage) {
   std::string face = codePage.ToUtf8(description.Face());
   if (!face.empty()) return face;
   switch (description.pitchAndFamily & 0xF0) {
-    case 0x10: return "serif";      // roman
-    case 0x30: return "monospace";  // modern
-    default: return "sans-serif";
+    case 0x10:
+      return "serif";  // roman
+    case 0x30:
+      return "monospace";  // modern
+    default:
+      return "sans-serif";
   }
 }
 
 const char* LanguageFor(int codePage) {
   switch (codePage) {
-    case 932: return "ja";
-    case 936: return "zh-cn";
+    case 932:
+      return "ja";
+    case 936:
+      return "zh-cn";
     case 949:
-    case 1361: return "ko";
-    case 950: return "zh-tw";
-    default: return nullptr;
+    case 1361:
+      return "ko";
+    case 950:
+      return "zh-tw";
+    default:
+      return nullptr;
   }
 }
 
@@ -202,8 +210,8 @@ void Font::Impl::SetSize(const LogFont& description) {
       os2->xAvgCharWidth > 0) {
     // A width asks for that average character width.
     const double average = os2->xAvgCharWidth * scale;
-    const double wanted = double(std::min<int64_t>(std::abs(int64_t(description.width)),
-                                                   kMaxPixelHeight));
+    const double wanted =
+        double(std::min<int64_t>(std::abs(int64_t(description.width)), kMaxPixelHeight));
     emWidth = std::clamp(em * wanted / average, 1.0, double(kMaxPixelHeight) * 4);
   }
   charWidth = FT_F26Dot6(std::lround(emWidth * 64));
@@ -359,8 +367,8 @@ void Font::DrawCharacter(Surface& surface, int32_t x, int32_t y, uint16_t code, 
                 glyph.coverage.data(), glyph.width, color, clip);
   if (m_impl->underline) {
     const int64_t top = baseline + m_impl->underlineOffset - m_impl->underlineThickness / 2;
-    FillRectangle(surface, penX, top, penX + glyph.advance, top + m_impl->underlineThickness,
-                  color, clip);
+    FillRectangle(surface, penX, top, penX + glyph.advance, top + m_impl->underlineThickness, color,
+                  clip);
   }
   if (m_impl->strikeOut) {
     const int64_t top = baseline - m_impl->strikeOffset;

@@ -1,6 +1,6 @@
 // Sound files on GStreamer: filesrc ! wavparse (or midiparse ! fluiddec) ! audioconvert !
-// audioresample ! the audio output. Opening prerolls the pipeline, so a file that is missing, damaged
-// or of another kind fails there, as a device open would; everything after returns at once.
+// audioresample ! the audio output. Opening prerolls the pipeline, so a file that is missing,
+// damaged or of another kind fails there, as a device open would; everything after returns at once.
 
 #include <gst/gst.h>
 
@@ -58,9 +58,12 @@ class GstAudioStream final : public AudioStream {
 
   int Mode(AudioMode* mode) override {
     Look();
-    if (m_failed) *mode = AudioMode::kNotReady;
-    else if (m_playing && !m_ended) *mode = AudioMode::kPlaying;
-    else *mode = AudioMode::kStopped;
+    if (m_failed)
+      *mode = AudioMode::kNotReady;
+    else if (m_playing && !m_ended)
+      *mode = AudioMode::kPlaying;
+    else
+      *mode = AudioMode::kStopped;
     return kAudioOk;
   }
 
@@ -101,8 +104,8 @@ int OpenAudioFile(const std::string& path, AudioFileType type, std::unique_ptr<A
   GstElement* resample = Make("audioresample");
   GstElement* parse = Make(type == AudioFileType::kWave ? "wavparse" : "midiparse");
   GstElement* synth = type == AudioFileType::kMidi ? Make("fluiddec") : nullptr;
-  const bool made = pipeline && source && convert && resample && parse &&
-                    (type == AudioFileType::kWave || synth);
+  const bool made =
+      pipeline && source && convert && resample && parse && (type == AudioFileType::kWave || synth);
   if (!made) {
     for (GstElement* e : {source, convert, resample, parse, synth, sink})
       if (e) gst_object_unref(e);

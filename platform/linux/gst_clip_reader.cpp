@@ -71,9 +71,9 @@ void OnPadAdded(GstElement*, GstPad* pad, gpointer data) {
   Branch& branch = *static_cast<Branch*>(data);
   GstCaps* caps = gst_pad_get_current_caps(pad);
   if (!caps) caps = gst_pad_query_caps(pad, nullptr);
-  const char* name =
-      caps && gst_caps_get_size(caps) > 0 ? gst_structure_get_name(gst_caps_get_structure(caps, 0))
-                                          : "";
+  const char* name = caps && gst_caps_get_size(caps) > 0
+                         ? gst_structure_get_name(gst_caps_get_structure(caps, 0))
+                         : "";
   const bool wanted = std::strcmp(name, branch.video ? "video/x-raw" : "audio/x-raw") == 0;
   if (caps) gst_caps_unref(caps);
   bool taken;

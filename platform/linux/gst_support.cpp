@@ -78,9 +78,9 @@ int Preroll(GstElement* pipeline, uint64_t timeoutMilliseconds, BusNews* news,
   while (result < 0) {
     const gint64 left = deadline - g_get_monotonic_time();
     if (left <= 0) break;
-    if (GstMessage* message = gst_bus_timed_pop_filtered(
-            bus, GstClockTime(std::min(left, kLookMicroseconds)) * 1000,
-            GstMessageType(kWatched))) {
+    if (GstMessage* message =
+            gst_bus_timed_pop_filtered(bus, GstClockTime(std::min(left, kLookMicroseconds)) * 1000,
+                                       GstMessageType(kWatched))) {
       Note(pipeline, message, news);
       gst_message_unref(message);
     }
@@ -94,8 +94,10 @@ int Preroll(GstElement* pipeline, uint64_t timeoutMilliseconds, BusNews* news,
       // Reached without an async-done (nothing to preroll), or failed in a state change.
       GstState state = GST_STATE_VOID_PENDING, pending = GST_STATE_VOID_PENDING;
       const GstStateChangeReturn now = gst_element_get_state(pipeline, &state, &pending, 0);
-      if (now == GST_STATE_CHANGE_FAILURE) result = 0;
-      else if (now != GST_STATE_CHANGE_ASYNC && state >= GST_STATE_PAUSED) result = 1;
+      if (now == GST_STATE_CHANGE_FAILURE)
+        result = 0;
+      else if (now != GST_STATE_CHANGE_ASYNC && state >= GST_STATE_PAUSED)
+        result = 1;
     }
   }
   // An error queued behind the preroll still fails it.

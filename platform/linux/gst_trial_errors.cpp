@@ -31,8 +31,10 @@ GstBusSyncReply OnChildMessage(GstBus*, GstMessage* message, gpointer data) {
     hook->seen->sources.push_back(GST_OBJECT(gst_object_ref(GST_MESSAGE_SRC(message))));
   }
   GstBinClass* klass = GST_BIN_GET_CLASS(hook->bin);
-  if (klass->handle_message) klass->handle_message(hook->bin, message);
-  else gst_message_unref(message);
+  if (klass->handle_message)
+    klass->handle_message(hook->bin, message);
+  else
+    gst_message_unref(message);
   return GST_BUS_DROP;
 }
 

@@ -16,20 +16,34 @@ namespace {
 // The virtual-key code of an SDL key, 0 for keys the program has no use for.
 int VirtualKeyFor(SDL_Keycode key) {
   switch (key) {
-    case SDLK_ESCAPE: return kKeyEscape;
-    case SDLK_PAGEUP: return kKeyPageUp;
-    case SDLK_PAGEDOWN: return kKeyPageDown;
-    case SDLK_LEFT: return kKeyLeft;
-    case SDLK_UP: return kKeyUp;
-    case SDLK_RIGHT: return kKeyRight;
-    case SDLK_DOWN: return kKeyDown;
-    case SDLK_KP_PLUS: return kKeyAdd;
-    case SDLK_KP_MINUS: return kKeySubtract;
-    case SDLK_RETURN: return 0x0D;
-    case SDLK_SPACE: return 0x20;
-    case SDLK_HOME: return 0x24;
-    case SDLK_END: return 0x23;
-    default: break;
+    case SDLK_ESCAPE:
+      return kKeyEscape;
+    case SDLK_PAGEUP:
+      return kKeyPageUp;
+    case SDLK_PAGEDOWN:
+      return kKeyPageDown;
+    case SDLK_LEFT:
+      return kKeyLeft;
+    case SDLK_UP:
+      return kKeyUp;
+    case SDLK_RIGHT:
+      return kKeyRight;
+    case SDLK_DOWN:
+      return kKeyDown;
+    case SDLK_KP_PLUS:
+      return kKeyAdd;
+    case SDLK_KP_MINUS:
+      return kKeySubtract;
+    case SDLK_RETURN:
+      return 0x0D;
+    case SDLK_SPACE:
+      return 0x20;
+    case SDLK_HOME:
+      return 0x24;
+    case SDLK_END:
+      return 0x23;
+    default:
+      break;
   }
   if (key >= SDLK_a && key <= SDLK_z) return 'A' + static_cast<int>(key - SDLK_a);
   if (key >= SDLK_0 && key <= SDLK_9) return '0' + static_cast<int>(key - SDLK_0);

@@ -114,7 +114,8 @@ long StorageStream::Read(void* buffer, std::size_t size) {
   GsfInput* input = m_pImpl->input.object;
   gsf_off_t remaining = gsf_input_remaining(input);
   if (remaining < 0) return -1;
-  std::size_t count = static_cast<gsf_off_t>(size) < remaining ? size : static_cast<std::size_t>(remaining);
+  std::size_t count =
+      static_cast<gsf_off_t>(size) < remaining ? size : static_cast<std::size_t>(remaining);
   if (count == 0) return 0;
   if (gsf_input_read(input, count, static_cast<guint8*>(buffer)) == nullptr) return -1;
   return static_cast<long>(count);

@@ -8,7 +8,7 @@
 namespace platform {
 
 struct StorageWriter::Impl {
-  GsfOutput* sink = nullptr;     // root only: the memory the compound file is written to
+  GsfOutput* sink = nullptr;      // root only: the memory the compound file is written to
   GsfOutfile* outfile = nullptr;  // this storage
 
   ~Impl() {

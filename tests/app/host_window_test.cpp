@@ -17,7 +17,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class TestDesktop final : public platform::DesktopWindow, platform::FramePresenter,
+class TestDesktop final : public platform::DesktopWindow,
+                          platform::FramePresenter,
                           platform::EventSource {
  public:
   TestDesktop() : m_surface(1024, 768) {}
@@ -133,8 +134,8 @@ TEST_F(HostWindowTest, CleanUpDeletesOnlyWhatUnpackingPutIntoTheRunDirectory) {
       {KIND_PICTURE, File("run/4096").string(), File("run/12090.wav").string(), SOUND_FILE, false,
        true},
       {KIND_VIDEO, File("run/clip.avi").string(), "", SOUND_KEEP, true, false},
-      {KIND_PRESENTATION, File("run/deck.ppt").string(), File("elsewhere.wav").string(),
-       SOUND_FILE, true, false},
+      {KIND_PRESENTATION, File("run/deck.ppt").string(), File("elsewhere.wav").string(), SOUND_FILE,
+       true, false},
       {KIND_VIDEO, File("clip.avi").string(), File("run/track02.cda").string(), SOUND_CD_TRACK,
        false, false},
       {KIND_VIDEO, (run / "sub" / "clip.avi").string(), (run / ".." / "outside.wav").string(),

@@ -52,8 +52,9 @@ class PlayerEndToEnd : public ::testing::Test {
     const std::string* files[] = {&m_red, &m_green, &m_blue};
     for (int i = 0; i < 3; ++i) {
       if (i) items += ",";
-      items += "{\"kind\": \"picture\", \"file\": \"" + *files[i] + "\", \"duration\": " +
-               std::to_string(duration) + ", \"steps\": 2" + (i == 0 ? extraFirst : "") + "}";
+      items += "{\"kind\": \"picture\", \"file\": \"" + *files[i] +
+               "\", \"duration\": " + std::to_string(duration) + ", \"steps\": 2" +
+               (i == 0 ? extraFirst : "") + "}";
     }
     std::string manifest = "{\"loop\": " + std::string(loop ? "true" : "false") +
                            ", \"advance\": \"" + advance + "\", \"items\": [" + items + "]}";
@@ -208,7 +209,9 @@ TEST_F(PlayerEndToEnd, CaptionComesOnAfterItsStepOverTheBarePicture) {
   // nothing in the first half of the caption step.
   std::string manifest =
       "{\"advance\": \"manual\", \"loop\": false, \"items\": [{\"kind\": \"picture\", "
-      "\"file\": \"" + m_blue + "\", \"steps\": 2, \"captions\": [{\"text\": \"MMMM\", "
+      "\"file\": \"" +
+      m_blue +
+      "\", \"steps\": 2, \"captions\": [{\"text\": \"MMMM\", "
       "\"effect\": \"half-time\", \"x\": 100, \"y\": 100, \"color\": \"#FAF014\", "
       "\"font\": {\"face\": \"DejaVu Sans\", \"height\": -96, \"weight\": 700}}]}]}";
   std::string output;
@@ -242,8 +245,10 @@ TEST_F(PlayerEndToEnd, KeypadZoomsAndArrowsPanThePicture) {
     return px < 20 ? std::array<uint8_t, 3>{220, 30, 30} : std::array<uint8_t, 3>{30, 200, 40};
   });
   ASSERT_FALSE(big.empty());
-  std::string manifest = "{\"advance\": \"manual\", \"loop\": false, \"items\": [{\"kind\": "
-                         "\"picture\", \"file\": \"" + big + "\", \"steps\": 2}]}";
+  std::string manifest =
+      "{\"advance\": \"manual\", \"loop\": false, \"items\": [{\"kind\": "
+      "\"picture\", \"file\": \"" +
+      big + "\", \"steps\": 2}]}";
   std::string output;
   std::string film = player_test::PackFilm(m_dir.path(), manifest, &output);
   ASSERT_FALSE(film.empty()) << output;
@@ -286,9 +291,8 @@ class PlayerBadInput : public PlayerEndToEnd {
   // The byte offset of the first picture in a film, from `brontavel info --json`.
   long FirstPictureOffset(const std::string& film) {
     std::string output;
-    test_support::RunCommand(std::string(BRONTAVEL_BIN_DIR) + "/brontavel info --json '" + film +
-                                 "'",
-                             &output);
+    test_support::RunCommand(
+        std::string(BRONTAVEL_BIN_DIR) + "/brontavel info --json '" + film + "'", &output);
     std::size_t at = output.find("\"media\":");
     return at == std::string::npos ? -1 : std::stol(output.substr(at + 8));
   }
@@ -325,8 +329,8 @@ TEST_F(PlayerBadInput, FilmLeftEmptyByUnpacking) {
   ASSERT_FALSE(film.empty()) << output;
   if (test_support::HaveTool("soffice")) GTEST_SKIP() << "a viewer is installed here";
   PlayerRun run(film, Tmp());
-  ASSERT_TRUE(WaitFor([&] { return run.Stderr().find("Cannot play PowerPoint file") !=
-                                   std::string::npos; }, 5000))
+  ASSERT_TRUE(WaitFor(
+      [&] { return run.Stderr().find("Cannot play PowerPoint file") != std::string::npos; }, 5000))
       << run.Stderr();
   player_test::Xdotool("key Escape");
   EXPECT_EQ(run.WaitExit(), 0) << run.Stderr();

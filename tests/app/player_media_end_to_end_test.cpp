@@ -86,13 +86,13 @@ TEST_F(PlayerMediaEndToEnd, SoundOfAnItemReachesTheAudioSink) {
   fs::path heard = m_dir.path() / "heard.wav";
   setenv("BRONTAVEL_AUDIO_SINK", ("wavenc ! filesink location=" + heard.string()).c_str(), 1);
   std::string tone = (m_dir.path() / "tone.wav").string();
-  std::string film = Pack("{\"advance\": \"manual\", \"items\": [{\"kind\": \"picture\", "
-                          "\"file\": \"" + m_green + "\", \"sound\": \"" + tone +
-                          "\", \"steps\": 2}]}");
+  std::string film = Pack(
+      "{\"advance\": \"manual\", \"items\": [{\"kind\": \"picture\", "
+      "\"file\": \"" +
+      m_green + "\", \"sound\": \"" + tone + "\", \"steps\": 2}]}");
   PlayerRun run(film, Tmp());
   ASSERT_TRUE(run.WaitShown(1)) << run.Stderr();
-  EXPECT_TRUE(WaitFor(
-      [&] { return fs::exists(heard) && fs::file_size(heard) > 8000; }, 8000))
+  EXPECT_TRUE(WaitFor([&] { return fs::exists(heard) && fs::file_size(heard) > 8000; }, 8000))
       << run.Stderr();
   EscapeAndExpectCleanExit(run);
 }
@@ -104,10 +104,13 @@ TEST_F(PlayerMediaEndToEnd, ClipPlaysThenShowsItsPosterAndTheFilmGoesOn) {
                                      "testsrc=size=320x240:rate=10 -t 1 -c:v mjpeg '" +
                                      clip.string() + "'"),
             0);
-  std::string film = Pack("{\"advance\": \"manual\", \"loop\": false, \"items\": ["
-                          "{\"kind\": \"video\", \"file\": \"" + clip.string() +
-                          "\", \"poster\": \"" + m_blue + "\"},"
-                          "{\"kind\": \"picture\", \"file\": \"" + m_green + "\", \"steps\": 2}]}");
+  std::string film = Pack(
+      "{\"advance\": \"manual\", \"loop\": false, \"items\": ["
+      "{\"kind\": \"video\", \"file\": \"" +
+      clip.string() + "\", \"poster\": \"" + m_blue +
+      "\"},"
+      "{\"kind\": \"picture\", \"file\": \"" +
+      m_green + "\", \"steps\": 2}]}");
   PlayerRun run(film, Tmp());
   ASSERT_TRUE(run.WaitShown(1)) << run.Stderr();
   EXPECT_TRUE(WaitFor([] { return Near(StageCentre(), kBlue); }, 8000)) << run.Stderr();
@@ -130,10 +133,13 @@ TEST_F(PlayerMediaEndToEnd, ZoomAndPanKeysDoNothingOnAVideoItem) {
     return std::array<uint8_t, 3>{30, 200, 40};
   });
   ASSERT_FALSE(big.empty());
-  std::string film = Pack("{\"advance\": \"manual\", \"loop\": false, \"items\": ["
-                          "{\"kind\": \"picture\", \"file\": \"" + big + "\", \"steps\": 2},"
-                          "{\"kind\": \"video\", \"file\": \"" + clip.string() +
-                          "\", \"width\": 1280, \"height\": 960}]}");
+  std::string film = Pack(
+      "{\"advance\": \"manual\", \"loop\": false, \"items\": ["
+      "{\"kind\": \"picture\", \"file\": \"" +
+      big +
+      "\", \"steps\": 2},"
+      "{\"kind\": \"video\", \"file\": \"" +
+      clip.string() + "\", \"width\": 1280, \"height\": 960}]}");
   PlayerRun run(film, Tmp());
   ASSERT_TRUE(run.WaitShown(1)) << run.Stderr();
   auto edge = [] { return player_test::PixelAt(30, 300); };
@@ -145,8 +151,8 @@ TEST_F(PlayerMediaEndToEnd, ZoomAndPanKeysDoNothingOnAVideoItem) {
   ASSERT_TRUE(WaitFor([&] { return Near(StageCentre(), kWhite) && Near(edge(), kBlack, 4); }, 8000))
       << run.Stderr();
   player_test::Xdotool("key Right key Down key KP_Add key Left key KP_Subtract key Up");
-  EXPECT_FALSE(WaitFor(
-      [&] { return !Near(StageCentre(), kWhite) || !Near(edge(), kBlack, 4); }, 800));
+  EXPECT_FALSE(
+      WaitFor([&] { return !Near(StageCentre(), kWhite) || !Near(edge(), kBlack, 4); }, 800));
   EXPECT_FALSE(run.Exited());
   EscapeAndExpectCleanExit(run);
 }
@@ -159,12 +165,14 @@ TEST_F(PlayerMediaEndToEnd, PresentationRunsTheViewerAndTheFilmGoesOnWhenItEnds)
   fs::permissions(viewer, fs::perms::owner_all);
   setenv("BRONTAVEL_VIEWER", (viewer.string() + " --show").c_str(), 1);
   std::ofstream(m_dir.path() / "deck.ppt") << std::string(5000, 'd');
-  std::string film = Pack("{\"loop\": false, \"items\": ["
-                          "{\"kind\": \"presentation\", \"file\": \"" +
-                          (m_dir.path() / "deck.ppt").string() + "\", \"width\": 800, "
-                          "\"height\": 600, \"duration\": 0},"
-                          "{\"kind\": \"picture\", \"file\": \"" + m_green +
-                          "\", \"steps\": 2, \"duration\": 30}]}");
+  std::string film = Pack(
+      "{\"loop\": false, \"items\": ["
+      "{\"kind\": \"presentation\", \"file\": \"" +
+      (m_dir.path() / "deck.ppt").string() +
+      "\", \"width\": 800, "
+      "\"height\": 600, \"duration\": 0},"
+      "{\"kind\": \"picture\", \"file\": \"" +
+      m_green + "\", \"steps\": 2, \"duration\": 30}]}");
   PlayerRun run(film, Tmp());
   ASSERT_TRUE(run.WaitShown(2)) << run.Stderr();
   std::ifstream in(seen);

@@ -45,8 +45,8 @@ VirtualDisplay::VirtualDisplay() {
   if (pipe(fds) != 0) return;
   std::string fd = std::to_string(fds[1]);
   std::string screen = std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24";
-  const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(),
-                        "-nolisten", "tcp", nullptr};
+  const char* argv[] = {"Xvfb",         "-displayfd", fd.c_str(), "-screen", "0",
+                        screen.c_str(), "-nolisten",  "tcp",      nullptr};
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addclose(&actions, fds[0]);
@@ -100,8 +100,8 @@ Rgb PixelAt(int x, int y) {
 int CountNear(int x, int y, int width, int height, const Rgb& colour, int tolerance) {
   std::string output;
   std::string command = "import -window root -crop " + std::to_string(width) + "x" +
-                        std::to_string(height) + "+" + std::to_string(x) + "+" +
-                        std::to_string(y) + " -depth 8 rgb:- 2>/dev/null";
+                        std::to_string(height) + "+" + std::to_string(x) + "+" + std::to_string(y) +
+                        " -depth 8 rgb:- 2>/dev/null";
   if (test_support::RunCommand(command, &output) != 0 ||
       output.size() != static_cast<std::size_t>(width) * height * 3) {
     return -1;
@@ -131,8 +131,8 @@ std::string PackFilm(const std::filesystem::path& dir, const std::string& manife
   std::filesystem::path json = dir / "film.json";
   std::ofstream(json) << manifest;
   std::filesystem::path film = dir / "film";
-  std::string command = std::string(BRONTAVEL_BIN_DIR) + "/brontavel pack " + Quote(json) +
-                        " -o " + Quote(film) + " --player " +
+  std::string command = std::string(BRONTAVEL_BIN_DIR) + "/brontavel pack " + Quote(json) + " -o " +
+                        Quote(film) + " --player " +
                         Quote(std::string(BRONTAVEL_BIN_DIR) + "/brontavel-player");
   std::string text;
   int code = test_support::RunCommand(command, &text);

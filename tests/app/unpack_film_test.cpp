@@ -82,7 +82,13 @@ TEST_F(UnpackFixture, PicturesBecomeOffsetsAndSoundsAreCopiedUnderTheirStoredNam
       Item(KIND_PICTURE, "5.jpg", "", SOUND_KEEP, "", "1.jpg"),
   };
   // preview 2, picture 4, sound 3 | picture 5, poster 1
-  ASSERT_EQ(Unpack(items, "pp" "PPPP" "sss" "QQQQQ" "o"), 1);
+  ASSERT_EQ(Unpack(items,
+                   "pp"
+                   "PPPP"
+                   "sss"
+                   "QQQQQ"
+                   "o"),
+            1);
   FilmItem first = m_document.GetItem(1);
   EXPECT_EQ(first.m_strPreviewPath, "100");
   EXPECT_EQ(first.m_strMediaPath, "102");
@@ -101,16 +107,23 @@ TEST_F(UnpackFixture, PicturesBecomeOffsetsAndSoundsAreCopiedUnderTheirStoredNam
 TEST_F(UnpackFixture, ItemsWithoutTheirPlayerAreRemovedAndTheUserToldOncePerKind) {
   m_bClips = false;
   m_bViewer = false;
-  std::vector<FilmItem> items = {
-      Item(KIND_VIDEO, "3.avi", "2.wav", SOUND_FILE), Item(KIND_PRESENTATION, "1.ppt"),
-      Item(KIND_VIDEO, "2.avi"), Item(KIND_PICTURE, "4.jpg", "2.wav", SOUND_FILE)};
-  ASSERT_EQ(Unpack(items, "vvv" "ss" "p" "ww" "PPPP" "tt"), 1);
+  std::vector<FilmItem> items = {Item(KIND_VIDEO, "3.avi", "2.wav", SOUND_FILE),
+                                 Item(KIND_PRESENTATION, "1.ppt"), Item(KIND_VIDEO, "2.avi"),
+                                 Item(KIND_PICTURE, "4.jpg", "2.wav", SOUND_FILE)};
+  ASSERT_EQ(Unpack(items,
+                   "vvv"
+                   "ss"
+                   "p"
+                   "ww"
+                   "PPPP"
+                   "tt"),
+            1);
   ASSERT_EQ(m_document.GetItemCount(), 1);
   FilmItem picture = m_document.GetItem(1);
   EXPECT_EQ(picture.m_strMediaPath, "108");
   EXPECT_EQ(ReadBytes(picture.m_strSoundPath), test_support::Bytes("tt"));
-  EXPECT_EQ(m_boxes, (std::vector<std::string>{"Cannot play video file",
-                                               "Cannot play PowerPoint file"}));
+  EXPECT_EQ(m_boxes,
+            (std::vector<std::string>{"Cannot play video file", "Cannot play PowerPoint file"}));
 }
 
 TEST_F(UnpackFixture, AFilmOfOnlyUnplayableItemsIsLeftEmptyButReady) {
@@ -121,9 +134,9 @@ TEST_F(UnpackFixture, AFilmOfOnlyUnplayableItemsIsLeftEmptyButReady) {
 }
 
 TEST_F(UnpackFixture, ClipsAndPresentationsAreCopiedAndStoredDirectoriesDropped) {
-  ASSERT_EQ(Unpack({Item(KIND_VIDEO, "D:\\clips\\3.avi"), Item(KIND_PRESENTATION, "..\\2.ppt")},
-                   "vvvpp"),
-            1);
+  ASSERT_EQ(
+      Unpack({Item(KIND_VIDEO, "D:\\clips\\3.avi"), Item(KIND_PRESENTATION, "..\\2.ppt")}, "vvvpp"),
+      1);
   EXPECT_EQ(m_document.GetItem(1).m_strMediaPath, Run("3.avi"));
   EXPECT_EQ(m_document.GetItem(2).m_strMediaPath, Run("2.ppt"));
   EXPECT_EQ(RunFiles(), (std::vector<std::string>{"2.ppt", "3.avi"}));

@@ -66,7 +66,9 @@ TEST(LayoutCaption, LineSpacingTruncates) {
 
 TEST(LayoutCaption, DoubleByteCharactersAreOneGlyph) {
   const CaptionLayoutBlock japanese = Layout(0, 0, "DejaVu Sans", -30, 0, 100, 128);
-  Laid laid = LayOut(japanese, "A\x83\x9F" "B");
+  Laid laid = LayOut(japanese,
+                     "A\x83\x9F"
+                     "B");
   ASSERT_EQ(laid.count, 3);
   EXPECT_EQ(laid.glyphs[1].code, 0x839F);
   EXPECT_EQ(laid.glyphs[1].cx, FontOf(japanese)->CharacterExtent(0x839F).cx);
@@ -76,7 +78,11 @@ TEST(LayoutCaption, DoubleByteCharactersAreOneGlyph) {
   ASSERT_EQ(last.count, 2);
   EXPECT_EQ(last.glyphs[1].code, 0x83);
   // In ANSI the same bytes are two characters.
-  EXPECT_EQ(LayOut(Layout(0, 0, "DejaVu Sans", -30), "A\x83\x9F" "B").count, 4);
+  EXPECT_EQ(LayOut(Layout(0, 0, "DejaVu Sans", -30),
+                   "A\x83\x9F"
+                   "B")
+                .count,
+            4);
 }
 
 TEST(LayoutCaption, ReadsAtMost256BytesOfText) {

@@ -20,7 +20,8 @@ const std::string kMediaMarker = "BrontavelMediaDescription";
 int FindInFile(const std::string& path, const std::string& marker) {
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (file == nullptr) return -1;
-  int found = FindMarker(file, reinterpret_cast<const unsigned char*>(marker.data()), static_cast<int>(marker.size()));
+  int found = FindMarker(file, reinterpret_cast<const unsigned char*>(marker.data()),
+                         static_cast<int>(marker.size()));
   long position = std::ftell(file);
   std::fclose(file);
   return position == 0 ? found : -2;  // the file must be left at its start
@@ -28,8 +29,10 @@ int FindInFile(const std::string& path, const std::string& marker) {
 
 TEST(EmbeddedFilm, MarkersAreAssembledAtRunTime) {
   AssembleMarkers();
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(FilmMarker()), kFilmMarkerLength), kFilmMarker);
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(MediaMarker()), kMediaMarkerLength), kMediaMarker);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(FilmMarker()), kFilmMarkerLength),
+            kFilmMarker);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(MediaMarker()), kMediaMarkerLength),
+            kMediaMarker);
   EXPECT_EQ(FilmMarker() + kFilmMarkerLength, MediaMarker());
 }
 
@@ -49,7 +52,8 @@ TEST(EmbeddedFilm, FindMarkerScansForwardWithoutBackTracking) {
       {"marker ends the file", std::string(100, 'z') + kFilmMarker, 124},
       {"marker cut short at the end", "abc" + kFilmMarker.substr(0, 23), 0},
       {"own first eight bytes before it", prefix8 + kFilmMarker, 0},
-      {"same, found at a later occurrence", prefix8 + kFilmMarker + "-" + kFilmMarker, 8 + 24 + 1 + 24},
+      {"same, found at a later occurrence", prefix8 + kFilmMarker + "-" + kFilmMarker,
+       8 + 24 + 1 + 24},
       {"one stray B before it", "B" + kFilmMarker, 0},
   };
   ScratchDir dir;
@@ -73,7 +77,8 @@ TEST(EmbeddedFilm, FindMarkerGivesUpOnAFileAtItsEndOrUnreadable) {
   // A directory opens but cannot be read: the scan must end instead of trying forever.
   std::FILE* folder = std::fopen(dir.path().c_str(), "rb");
   if (folder != nullptr) {
-    EXPECT_EQ(FindMarker(folder, reinterpret_cast<const unsigned char*>(kFilmMarker.data()), 24), 0);
+    EXPECT_EQ(FindMarker(folder, reinterpret_cast<const unsigned char*>(kFilmMarker.data()), 24),
+              0);
     std::fclose(folder);
   }
 }
@@ -89,8 +94,9 @@ TEST(EmbeddedFilm, LocatesTheDescriptionBetweenTheMarkers) {
   EXPECT_EQ(location.descriptionLength, static_cast<int>(description.size()));
   EXPECT_EQ(location.mediaBase, 13 + 24 + static_cast<int>(description.size()) + 25);
 
-  for (const std::string& broken : {std::string("player only"), "player " + kFilmMarker + "no second marker",
-                                    kMediaMarker + " before " + kFilmMarker}) {
+  for (const std::string& broken :
+       {std::string("player only"), "player " + kFilmMarker + "no second marker",
+        kMediaMarker + " before " + kFilmMarker}) {
     WriteText(dir / "exe", broken);
     EXPECT_EQ(LocateEmbeddedFilm((dir / "exe").c_str(), location), 0) << broken;
   }
@@ -130,8 +136,8 @@ TEST_F(CopyFileRangeTest, CopiesTheRangeAndPumpsOncePerFullChunk) {
     std::int32_t offset, length;
     int pumped;
   };
-  for (Case c : {Case{0, 0, 0}, Case{3, 2047, 0}, Case{100, 2048, 1}, Case{1, 3 * 2048, 3}, Case{17, 2 * 2048 + 5, 2},
-                 Case{0, 10000, 4}, Case{9999, 1, 0}}) {
+  for (Case c : {Case{0, 0, 0}, Case{3, 2047, 0}, Case{100, 2048, 1}, Case{1, 3 * 2048, 3},
+                 Case{17, 2 * 2048 + 5, 2}, Case{0, 10000, 4}, Case{9999, 1, 0}}) {
     g_dispatched = 0;
     ASSERT_EQ(Copy(c.offset, c.length), 1) << c.offset << "+" << c.length;
     EXPECT_EQ(ReadBytes(dir / "target"), Slice(c.offset, c.length)) << c.offset << "+" << c.length;
@@ -140,8 +146,9 @@ TEST_F(CopyFileRangeTest, CopiesTheRangeAndPumpsOncePerFullChunk) {
 }
 
 TEST_F(CopyFileRangeTest, RangesBeyondTheSourceOrNegativeCreateNoTarget) {
-  for (auto [offset, length] : {std::pair{0, 10001}, std::pair{9000, 1001}, std::pair{10001, 0}, std::pair{-1, 10},
-                                std::pair{0, -1}, std::pair{INT32_MAX, INT32_MAX}}) {
+  for (auto [offset, length] :
+       {std::pair{0, 10001}, std::pair{9000, 1001}, std::pair{10001, 0}, std::pair{-1, 10},
+        std::pair{0, -1}, std::pair{INT32_MAX, INT32_MAX}}) {
     EXPECT_EQ(Copy(offset, length), 0) << offset << "+" << length;
     EXPECT_FALSE(TargetExists()) << offset << "+" << length;
   }
@@ -156,21 +163,25 @@ TEST_F(CopyFileRangeTest, OverwritesAReadOnlyTarget) {
   EXPECT_EQ(ReadBytes(dir / "target"), Slice(10, 20));
   struct stat status;
   ASSERT_EQ(::stat((dir / "target").c_str(), &status), 0);
-  EXPECT_NE(status.st_mode & S_IWUSR, 0u);  // normal attributes again, also where root could write anyway
+  EXPECT_NE(status.st_mode & S_IWUSR,
+            0u);  // normal attributes again, also where root could write anyway
 }
 
 TEST_F(CopyFileRangeTest, FailsWhenTheTargetCannotBeCreated) {
-  EXPECT_EQ(CopyFileRange((dir / "source").c_str(), 0, 10, (dir / "no-such-folder/target").c_str()), 0);
+  EXPECT_EQ(CopyFileRange((dir / "source").c_str(), 0, 10, (dir / "no-such-folder/target").c_str()),
+            0);
   std::filesystem::create_directory(dir / "target");
   EXPECT_EQ(Copy(0, 10), 0);
 }
 
 TEST(EmbeddedFilm, BuiltPlayerHoldsNeitherMarker) {
   // Every film starts as a copy of this file: a marker inside it would be found first.
-  std::vector<unsigned char> image = ReadBytes(std::string(BRONTAVEL_BIN_DIR) + "/brontavel-player");
+  std::vector<unsigned char> image =
+      ReadBytes(std::string(BRONTAVEL_BIN_DIR) + "/brontavel-player");
   ASSERT_GT(image.size(), 1000u);
   for (const std::string& marker : {kFilmMarker, kMediaMarker}) {
-    EXPECT_EQ(std::search(image.begin(), image.end(), marker.begin(), marker.end()), image.end()) << marker;
+    EXPECT_EQ(std::search(image.begin(), image.end(), marker.begin(), marker.end()), image.end())
+        << marker;
   }
 }
 

@@ -10,9 +10,10 @@ TEST(MediaOffsets, SizeIsTheLeadingDigitsOfTheFileName) {
     std::int64_t size;
   };
   for (Case c : {Case{"20918", 20918}, Case{"12090.wav", 12090}, Case{"C:\\Temp\\12090.wav", 12090},
-                 Case{"D:Track05.cda", 0}, Case{"12ab.avi", 12}, Case{"", 0}, Case{".wav", 0}, Case{"0", 0},
-                 Case{"dir.5\\77", 77}, Case{"3/4.x", 4}, Case{"-12", 0}, Case{" 12", 0}, Case{"1.2.3", 1},
-                 Case{"2147483647", 2147483647}, Case{"2147483648", -1}, Case{"99999999999999999999999", -1}}) {
+                 Case{"D:Track05.cda", 0}, Case{"12ab.avi", 12}, Case{"", 0}, Case{".wav", 0},
+                 Case{"0", 0}, Case{"dir.5\\77", 77}, Case{"3/4.x", 4}, Case{"-12", 0},
+                 Case{" 12", 0}, Case{"1.2.3", 1}, Case{"2147483647", 2147483647},
+                 Case{"2147483648", -1}, Case{"99999999999999999999999", -1}}) {
     EXPECT_EQ(MediaDataSize(c.path), c.size) << c.path;
   }
   EXPECT_EQ(PathFileName("C:\\Temp\\Track05.cda"), "Track05");
@@ -20,7 +21,8 @@ TEST(MediaOffsets, SizeIsTheLeadingDigitsOfTheFileName) {
   EXPECT_EQ(PathExtension("C:\\a.b\\name"), "");
 }
 
-FilmItem Item(const char* media, const char* preview, const char* poster, const char* sound, int soundMode) {
+FilmItem Item(const char* media, const char* preview, const char* poster, const char* sound,
+              int soundMode) {
   FilmItem item;
   item.m_strMediaPath = media;
   item.m_strPreviewPath = preview;
@@ -33,7 +35,8 @@ FilmItem Item(const char* media, const char* preview, const char* poster, const 
 TEST(MediaOffsets, FollowPreviewMediaPosterSoundItemByItem) {
   FilmDocument document;
   document.AddItem(Item("20918", "", "", "12090.wav", SOUND_FILE));
-  document.AddItem(Item("500.avi", "30", "40", "7.wav", SOUND_KEEP));  // a sound field counts in any mode but CD
+  document.AddItem(
+      Item("500.avi", "30", "40", "7.wav", SOUND_KEEP));  // a sound field counts in any mode but CD
   document.AddItem(Item("8516", "", "", "Track05.cda", SOUND_CD_TRACK));
   document.AddItem(Item("1", "0", "", "99.wav", SOUND_CD_TRACK));  // a CD item's sound has no data
   document.AddItem(Item("", "", "", "", SOUND_KEEP));

@@ -67,7 +67,8 @@ TEST(FilmDocument, RemovingTheOnlyItemLeavesAnEmptyFilm) {
 
 TEST(FilmDocument, LoopKeepsOnlyTheLowestByte) {
   FilmDocument document;
-  for (auto [value, stored] : {std::pair{256, 0}, std::pair{0x1FF, 255}, std::pair{static_cast<int>(0xB5E16C01u), 1}, std::pair{-256, 0}}) {
+  for (auto [value, stored] : {std::pair{256, 0}, std::pair{0x1FF, 255},
+                               std::pair{static_cast<int>(0xB5E16C01u), 1}, std::pair{-256, 0}}) {
     document.SetLoop(value);
     EXPECT_EQ(document.GetLoop(), stored) << value;
   }

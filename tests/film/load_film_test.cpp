@@ -47,17 +47,19 @@ class HandMadeFilm {
  public:
   HandMadeFilm() : m_root(StorageWriter::CreateInMemory()) {}
   StorageWriter& root() { return *m_root; }
-  void Stream(StorageWriter& storage, const std::string& name, const std::vector<unsigned char>& bytes) {
+  void Stream(StorageWriter& storage, const std::string& name,
+              const std::vector<unsigned char>& bytes) {
     ASSERT_TRUE(storage.WriteStream(name, bytes.data(), bytes.size()));
   }
-  void Header(std::vector<unsigned char> loop = Int32Bytes(1), std::int32_t advance = ADVANCE_MANUAL) {
+  void Header(std::vector<unsigned char> loop = Int32Bytes(1),
+              std::int32_t advance = ADVANCE_MANUAL) {
     Stream(root(), "LOOP", loop);
     Stream(root(), "AUTOPLAY", Int32Bytes(advance));
   }
   // An item storage with its record and, when texts are given, a TEXTLIST with those stream names.
   void Item(const std::string& name, const std::string& media,
-            const std::vector<std::pair<std::string, std::string>>& texts = {}, const std::string& textList = "TEXTLIST",
-            const std::string& recordName = "FILMITEM") {
+            const std::vector<std::pair<std::string, std::string>>& texts = {},
+            const std::string& textList = "TEXTLIST", const std::string& recordName = "FILMITEM") {
     std::unique_ptr<StorageWriter> item = root().CreateStorage(name);
     ASSERT_TRUE(item);
     Stream(*item, recordName, ItemRecord(media));
@@ -95,7 +97,8 @@ FilmItem FullItem(int n) {
     caption.m_iCaptionNumber = c;
     caption.m_iEffectId = 27 - c;
     caption.m_strText = std::string(255, static_cast<char>('A' + c));
-    for (std::size_t b = 0; b < kCaptionLayoutSize; ++b) caption.m_Layout[b] = static_cast<unsigned char>(b * 7 + c);
+    for (std::size_t b = 0; b < kCaptionLayoutSize; ++b)
+      caption.m_Layout[b] = static_cast<unsigned char>(b * 7 + c);
     item.m_pCaptions.push_back(caption);
   }
   return item;

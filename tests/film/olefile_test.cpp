@@ -76,12 +76,16 @@ TEST(FilmWriter, AnIndependentReaderSeesTheSameStreamsAndBytes) {
     for (const Caption& caption : item.m_pCaptions) {
       unsigned char text[film_record::kCaptionSize];
       CaptionToRecord(caption, text);
-      expected[storage + "/TEXTLIST/TEXT" + std::to_string(caption.m_iCaptionNumber)] = Hex(text, sizeof text);
+      expected[storage + "/TEXTLIST/TEXT" + std::to_string(caption.m_iCaptionNumber)] =
+          Hex(text, sizeof text);
     }
   }
 
   std::string output;
-  ASSERT_EQ(RunCommand("/usr/bin/python3 '" + (dir / "list.py") + "' '" + (dir / "Film.flm") + "'", &output), 0) << output;
+  ASSERT_EQ(RunCommand("/usr/bin/python3 '" + (dir / "list.py") + "' '" + (dir / "Film.flm") + "'",
+                       &output),
+            0)
+      << output;
   std::map<std::string, std::string> seen;
   std::istringstream lines(output);
   std::string name, hex;

@@ -9,8 +9,8 @@
 #include "image/bit_reader.h"
 #include "image/colour_convert.h"
 #include "image/dib.h"
-#include "platform/cpu_features.h"
 #include "image/picture_source.h"
+#include "platform/cpu_features.h"
 #include "platform/message_box.h"
 #include "tests/image/image_fixtures.h"
 
@@ -104,7 +104,8 @@ TEST(JpegDecoder, StuffedPairOnTheReadBufferBoundary) {
   std::size_t pad = 65535 - pair;
   ASSERT_GE(pad, 4u);
   std::vector<uint8_t> padded(jpeg.size() + pad, 'x');
-  const uint8_t segment[6] = {0xFF, 0xD8, 0xFF, 0xFE, static_cast<uint8_t>((pad - 2) >> 8), static_cast<uint8_t>(pad - 2)};
+  const uint8_t segment[6] = {
+      0xFF, 0xD8, 0xFF, 0xFE, static_cast<uint8_t>((pad - 2) >> 8), static_cast<uint8_t>(pad - 2)};
   std::memcpy(padded.data(), segment, 6);
   std::memcpy(padded.data() + 2 + pad, jpeg.data() + 2, jpeg.size() - 2);
   ASSERT_EQ(padded[65535], 0xFF);
@@ -146,7 +147,8 @@ TEST(JpegDecoder, SegmentsAreSkippedByLengthAndFillBytesTakenAsMarkers) {
   ASSERT_EQ(plain.ok, 1);
   // A comment and, where a marker is due, a second 0xFF: its "segment" is skipped by the 16-bit
   // value that follows (here 0xFFFE 0x0004 would be wrong; 0xFF 0xFF then length 4, two bytes).
-  std::vector<uint8_t> extra = {0xFF, 0xFE, 0x00, 0x07, 'h', 'e', 'l', 'l', 'o', 0xFF, 0xFF, 0x00, 0x04, 0x12, 0x34};
+  std::vector<uint8_t> extra = {0xFF, 0xFE, 0x00, 0x07, 'h',  'e',  'l', 'l',
+                                'o',  0xFF, 0xFF, 0x00, 0x04, 0x12, 0x34};
   std::vector<uint8_t> edited(jpeg.size() + extra.size());
   std::memcpy(edited.data(), jpeg.data(), 2);
   std::memcpy(edited.data() + 2, extra.data(), extra.size());
@@ -185,8 +187,9 @@ TEST(JpegDecoder, HostileHeadersFailOrDecodeQuickly) {
       with(sof + 11, {0x33}),                   // sampling factor 3
       with(sof + 12, {0x07}),                   // quantisation table 7
       with(sof + 9, {0x01}),                    // one component
-      std::vector<uint8_t>(jpeg.begin(), jpeg.begin() + static_cast<long>(jpeg.size() / 2)),  // truncated
-      std::vector<uint8_t>(100000, 0xFF),       // fill bytes without end
+      std::vector<uint8_t>(jpeg.begin(),
+                           jpeg.begin() + static_cast<long>(jpeg.size() / 2)),  // truncated
+      std::vector<uint8_t>(100000, 0xFF),  // fill bytes without end
       {0xFF, 0xD8, 0xFF, 0xC4, 0x00, 0x00, 0xFF, 0xDB, 0x00, 0x01, 0xFF, 0xDA},  // lengths below 2
   };
   for (std::size_t i = 0; i < inputs.size(); ++i) {
@@ -213,7 +216,8 @@ TEST(JpegDecoder, DamagedPicturesDecodeAlikeOnBothPaths) {
     std::vector<uint8_t> damaged = jpeg;
     int flips = 1 + static_cast<int>(rng() % 4);
     for (int f = 0; f < flips; ++f) {
-      std::size_t at = (round % 3 == 0) ? rng() % damaged.size() : sos + rng() % (damaged.size() - sos);
+      std::size_t at =
+          (round % 3 == 0) ? rng() % damaged.size() : sos + rng() % (damaged.size() - sos);
       damaged[at] = static_cast<uint8_t>(rng());
     }
     DecodeResult fast = DecodeBytes(damaged, false);
@@ -241,7 +245,9 @@ TEST(JpegDecoder, ComponentNamedTwiceInAScanDecodesAlikeOnBothPaths) {
   struct Case {
     bool flat;
     const char* options;
-  } cases[] = {{false, "-quality 75 -sample 1x1"}, {true, "-quality 75 -sample 1x1"}, {false, "-quality 90 -sample 2x1"}};
+  } cases[] = {{false, "-quality 75 -sample 1x1"},
+               {true, "-quality 75 -sample 1x1"},
+               {false, "-quality 90 -sample 2x1"}};
   for (const Case& c : cases) {
     std::vector<uint8_t> jpeg = Cjpeg(c.flat ? flat : MakeTestImage(64, 48, 3), c.options);
     std::size_t sos = FindMarker(jpeg, 0xDA);
@@ -287,18 +293,28 @@ TEST(CDib, HeaderLayoutAndChromaSharing) {
     cr[i] = static_cast<uint8_t>(200 - i * 5);
   }
   const platform::SimdLevel in_use = platform::GetSimdLevel();
-  for (platform::SimdLevel level : {platform::SimdLevel::kScalar, platform::SimdLevel::kSse2,
-                                    platform::SimdLevel::kAvx2}) {
+  for (platform::SimdLevel level :
+       {platform::SimdLevel::kScalar, platform::SimdLevel::kSse2, platform::SimdLevel::kAvx2}) {
     platform::PinSimdLevel(level);
     CDib dib;
-    ASSERT_EQ(dib.BuildFromPlanes({luma.data(), 104, 16}, {cb.data(), 56, 8}, {cr.data(), 56, 8}, 2, 2, width, height), 1);
+    ASSERT_EQ(dib.BuildFromPlanes({luma.data(), 104, 16}, {cb.data(), 56, 8}, {cr.data(), 56, 8}, 2,
+                                  2, width, height),
+              1);
     std::vector<uint8_t> image(dib.GetData(), dib.GetData() + dib.GetSize());
     const uint32_t row_size = 312;
     EXPECT_EQ(dib.GetSize(), row_size * height + 1078);
     EXPECT_EQ(image[0], 'B');
     EXPECT_EQ(image[1], 'M');
-    auto get32 = [&](std::size_t at) { uint32_t v; std::memcpy(&v, &image[at], 4); return v; };
-    auto get16 = [&](std::size_t at) { uint16_t v; std::memcpy(&v, &image[at], 2); return v; };
+    auto get32 = [&](std::size_t at) {
+      uint32_t v;
+      std::memcpy(&v, &image[at], 4);
+      return v;
+    };
+    auto get16 = [&](std::size_t at) {
+      uint16_t v;
+      std::memcpy(&v, &image[at], 2);
+      return v;
+    };
     EXPECT_EQ(get32(2), dib.GetSize());
     EXPECT_EQ(get32(10), 54u);
     EXPECT_EQ(get32(14), 40u);
@@ -330,7 +346,9 @@ TEST(CDib, HeaderLayoutAndChromaSharing) {
   platform::PinSimdLevel(in_use);
   // Planes that do not reach over the picture are refused instead of read past their end.
   CDib dib;
-  EXPECT_EQ(dib.BuildFromPlanes({luma.data(), 104, 16}, {cb.data(), 40, 8}, {cr.data(), 56, 8}, 2, 2, width, height), 0);
+  EXPECT_EQ(dib.BuildFromPlanes({luma.data(), 104, 16}, {cb.data(), 40, 8}, {cr.data(), 56, 8}, 2,
+                                2, width, height),
+            0);
 }
 
 TEST(PictureSource, DecodeFromOffsetsAndSizes) {
@@ -378,14 +396,18 @@ TEST(DecodeCommand, WritesTheBitmapOrExplainsTheFailure) {
   WriteFile(dir / "film.bin", film);
   WriteFile(dir / "prog.jpg", Cjpeg(image, "-progressive"));
   const std::string tool = std::string(BRONTAVEL_BIN_DIR) + "/brontavel decode ";
-  ASSERT_TRUE(image_test::Run(tool + "'" + (dir / "film.bin").string() + "' '" + (dir / "out.bmp").string() + "' --offset 77 >/dev/null"));
+  ASSERT_TRUE(image_test::Run(tool + "'" + (dir / "film.bin").string() + "' '" +
+                              (dir / "out.bmp").string() + "' --offset 77 >/dev/null"));
   std::vector<uint8_t> bmp = ReadFile(dir / "out.bmp");
   EXPECT_TRUE(bmp == DecodeBytes(jpeg, false).bitmap);
   EXPECT_EQ(BitmapWidth(bmp), 104);
-  EXPECT_FALSE(image_test::Run(tool + "'" + (dir / "film.bin").string() + "' '" + (dir / "bad.bmp").string() + "'"));
+  EXPECT_FALSE(image_test::Run(tool + "'" + (dir / "film.bin").string() + "' '" +
+                               (dir / "bad.bmp").string() + "'"));
   EXPECT_FALSE(std::filesystem::exists(dir / "bad.bmp"));
   std::string err = (dir / "err.txt").string();
-  EXPECT_NE(0, std::system((tool + "'" + (dir / "prog.jpg").string() + "' '" + (dir / "p.bmp").string() + "' 2>'" + err + "'").c_str()));
+  EXPECT_NE(0, std::system((tool + "'" + (dir / "prog.jpg").string() + "' '" +
+                            (dir / "p.bmp").string() + "' 2>'" + err + "'")
+                               .c_str()));
   std::vector<uint8_t> message = ReadFile(err);
   EXPECT_NE(std::string(message.begin(), message.end()).find("progressive"), std::string::npos);
   std::filesystem::remove_all(dir);

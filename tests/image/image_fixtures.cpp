@@ -33,7 +33,8 @@ RgbImage MakeTestImage(int width, int height, unsigned seed) {
       if (fx > 0.15 && fx < 0.25) r = g = b = 12;
       uint8_t* px = &image.rgb[(static_cast<std::size_t>(y) * width + x) * 3];
       int values[3] = {r + noise(rng), g + noise(rng), b + noise(rng)};
-      for (int c = 0; c < 3; ++c) px[c] = static_cast<uint8_t>(values[c] < 0 ? 0 : values[c] > 255 ? 255 : values[c]);
+      for (int c = 0; c < 3; ++c)
+        px[c] = static_cast<uint8_t>(values[c] < 0 ? 0 : values[c] > 255 ? 255 : values[c]);
     }
   }
   return image;
@@ -41,8 +42,9 @@ RgbImage MakeTestImage(int width, int height, unsigned seed) {
 
 std::filesystem::path TempDir() {
   static std::atomic<int> counter{0};
-  std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                              ("brontavel-image-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
+  std::filesystem::path dir =
+      std::filesystem::temp_directory_path() /
+      ("brontavel-image-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   return dir;
@@ -51,17 +53,20 @@ std::filesystem::path TempDir() {
 void WritePpm(const std::filesystem::path& path, const RgbImage& image) {
   std::ofstream out(path, std::ios::binary);
   out << "P6\n" << image.width << " " << image.height << "\n255\n";
-  out.write(reinterpret_cast<const char*>(image.rgb.data()), static_cast<std::streamsize>(image.rgb.size()));
+  out.write(reinterpret_cast<const char*>(image.rgb.data()),
+            static_cast<std::streamsize>(image.rgb.size()));
 }
 
 std::vector<uint8_t> ReadFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)),
+                              std::istreambuf_iterator<char>());
 }
 
 void WriteFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
 }
 
 RgbImage ReadPpm(const std::filesystem::path& path) {
@@ -74,26 +79,34 @@ RgbImage ReadPpm(const std::filesystem::path& path) {
     while (pos < bytes.size() && std::isspace(bytes[pos])) ++pos;
     std::size_t start = pos;
     while (pos < bytes.size() && !std::isspace(bytes[pos])) ++pos;
-    if (field >= 0) fields[field] = std::atoi(std::string(bytes.begin() + static_cast<long>(start), bytes.begin() + static_cast<long>(pos)).c_str());
+    if (field >= 0)
+      fields[field] = std::atoi(std::string(bytes.begin() + static_cast<long>(start),
+                                            bytes.begin() + static_cast<long>(pos))
+                                    .c_str());
     ++field;
   }
   ++pos;
   image.width = fields[0];
   image.height = fields[1];
   std::size_t size = static_cast<std::size_t>(image.width) * image.height * 3;
-  if (pos + size <= bytes.size()) image.rgb.assign(bytes.begin() + static_cast<long>(pos), bytes.begin() + static_cast<long>(pos + size));
+  if (pos + size <= bytes.size())
+    image.rgb.assign(bytes.begin() + static_cast<long>(pos),
+                     bytes.begin() + static_cast<long>(pos + size));
   return image;
 }
 
-bool Run(const std::string& command) { return std::system((command + " 2>/dev/null").c_str()) == 0; }
+bool Run(const std::string& command) {
+  return std::system((command + " 2>/dev/null").c_str()) == 0;
+}
 
 std::filesystem::path EncodeWithFfmpeg(const std::filesystem::path& dir, const RgbImage& image,
-                                       const std::string& pix_fmt, int qscale, const std::string& name) {
+                                       const std::string& pix_fmt, int qscale,
+                                       const std::string& name) {
   std::filesystem::path ppm = dir / (name + ".ppm");
   std::filesystem::path jpeg = dir / (name + ".jpg");
   WritePpm(ppm, image);
-  if (!Run("ffmpeg -nostdin -loglevel error -y -i '" + ppm.string() + "' -c:v mjpeg -pix_fmt " + pix_fmt +
-           " -q:v " + std::to_string(qscale) + " -frames:v 1 '" + jpeg.string() + "'")) {
+  if (!Run("ffmpeg -nostdin -loglevel error -y -i '" + ppm.string() + "' -c:v mjpeg -pix_fmt " +
+           pix_fmt + " -q:v " + std::to_string(qscale) + " -frames:v 1 '" + jpeg.string() + "'")) {
     return {};
   }
   return jpeg;
@@ -102,7 +115,8 @@ std::filesystem::path EncodeWithFfmpeg(const std::filesystem::path& dir, const R
 RgbImage DecodeWithDjpeg(const std::filesystem::path& jpeg, const std::string& options) {
   std::filesystem::path ppm = jpeg;
   ppm.replace_extension(".djpeg.ppm");
-  if (!Run("djpeg " + options + " -pnm -outfile '" + ppm.string() + "' '" + jpeg.string() + "'")) return {};
+  if (!Run("djpeg " + options + " -pnm -outfile '" + ppm.string() + "' '" + jpeg.string() + "'"))
+    return {};
   return ReadPpm(ppm);
 }
 
@@ -128,8 +142,10 @@ DecodeResult DecodeBytes(const std::vector<uint8_t>& jpeg, bool reference, bool 
       CDib dib;
       int h = 0, v = 0;
       result.ok = decoder.GetChromaReplication(&h, &v) &&
-                  dib.BuildFromPlanes(decoder.GetComponent(0).GetPlane(), decoder.GetComponent(1).GetPlane(),
-                                      decoder.GetComponent(2).GetPlane(), h, v, decoder.GetWidth(), decoder.GetHeight());
+                  dib.BuildFromPlanes(decoder.GetComponent(0).GetPlane(),
+                                      decoder.GetComponent(1).GetPlane(),
+                                      decoder.GetComponent(2).GetPlane(), h, v, decoder.GetWidth(),
+                                      decoder.GetHeight());
       if (result.ok) result.bitmap.assign(dib.GetData(), dib.GetData() + dib.GetSize());
     }
   }
@@ -140,8 +156,8 @@ DecodeResult DecodeBytes(const std::vector<uint8_t>& jpeg, bool reference, bool 
 
 namespace {
 uint32_t Get32(const std::vector<uint8_t>& b, std::size_t at) {
-  return static_cast<uint32_t>(b[at]) | static_cast<uint32_t>(b[at + 1]) << 8 | static_cast<uint32_t>(b[at + 2]) << 16 |
-         static_cast<uint32_t>(b[at + 3]) << 24;
+  return static_cast<uint32_t>(b[at]) | static_cast<uint32_t>(b[at + 1]) << 8 |
+         static_cast<uint32_t>(b[at + 2]) << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
 }
 }  // namespace
 
@@ -151,7 +167,8 @@ int BitmapHeight(const std::vector<uint8_t>& bitmap) { return static_cast<int>(G
 const uint8_t* BitmapPixel(const std::vector<uint8_t>& bitmap, int x, int y) {
   int width = BitmapWidth(bitmap), height = BitmapHeight(bitmap);
   std::size_t row_size = static_cast<std::size_t>((width * 3 + 3) & ~3);
-  return &bitmap[Get32(bitmap, 10) + static_cast<std::size_t>(height - 1 - y) * row_size + static_cast<std::size_t>(x) * 3];
+  return &bitmap[Get32(bitmap, 10) + static_cast<std::size_t>(height - 1 - y) * row_size +
+                 static_cast<std::size_t>(x) * 3];
 }
 
 }  // namespace image_test

@@ -31,7 +31,9 @@ struct RgbImage {
   int width = 0;
   int height = 0;
   std::vector<uint8_t> rgb;  // top-down, red first
-  const uint8_t* At(int x, int y) const { return &rgb[(static_cast<std::size_t>(y) * width + x) * 3]; }
+  const uint8_t* At(int x, int y) const {
+    return &rgb[(static_cast<std::size_t>(y) * width + x) * 3];
+  }
 };
 
 // Smooth colour gradients with some texture and sharp edges: something like a photograph.
@@ -57,7 +59,8 @@ inline std::filesystem::path EncodeWithCjpeg(const std::filesystem::path& dir,
 }
 // Encodes with FFmpeg's MJPEG encoder in the given pixel format (yuvj420p, yuvj422p, yuvj444p).
 std::filesystem::path EncodeWithFfmpeg(const std::filesystem::path& dir, const RgbImage& image,
-                                       const std::string& pix_fmt, int qscale, const std::string& name);
+                                       const std::string& pix_fmt, int qscale,
+                                       const std::string& name);
 // djpeg with the given options, as an RGB image.
 RgbImage DecodeWithDjpeg(const std::filesystem::path& jpeg, const std::string& options);
 
@@ -65,7 +68,7 @@ RgbImage DecodeWithDjpeg(const std::filesystem::path& jpeg, const std::string& o
 struct DecodeResult {
   int ok = 0;
   JpegFailure failure = JpegFailure::kNone;
-  int width = 0;   // decoder's picture width
+  int width = 0;  // decoder's picture width
   int height = 0;
   std::vector<uint8_t> bitmap;  // the CDib's block
   int messages = 0;
@@ -74,7 +77,8 @@ struct DecodeResult {
 // Decodes the bytes as the player does, straight through JpegDecoder and CDib, the colour
 // conversion following the scan; `reference` decodes with the plain bit reader and scalar
 // kernels and converts afterwards.
-DecodeResult DecodeBytes(const std::vector<uint8_t>& jpeg, bool reference, bool clear_planes = true);
+DecodeResult DecodeBytes(const std::vector<uint8_t>& jpeg, bool reference,
+                         bool clear_planes = true);
 
 // Pixel (x, y), y = 0 the top line, of a bitmap file image: blue, green, red.
 const uint8_t* BitmapPixel(const std::vector<uint8_t>& bitmap, int x, int y);

@@ -65,8 +65,9 @@ TEST_P(EncoderMatrix, DecodesCloseToLibjpegAndIdenticallyOnBothPaths) {
   const EncoderCase& c = GetParam();
   std::filesystem::path dir = TempDir();
   RgbImage image = MakeTestImage(c.width, c.height, 7);
-  std::filesystem::path jpeg = c.cjpeg_options ? EncodeWithCjpeg(dir, image, c.cjpeg_options, c.name)
-                                               : EncodeWithFfmpeg(dir, image, c.pix_fmt, c.qscale, c.name);
+  std::filesystem::path jpeg = c.cjpeg_options
+                                   ? EncodeWithCjpeg(dir, image, c.cjpeg_options, c.name)
+                                   : EncodeWithFfmpeg(dir, image, c.pix_fmt, c.qscale, c.name);
   ASSERT_FALSE(jpeg.empty()) << "encoder failed for " << c.name;
   std::vector<uint8_t> bytes = ReadFile(jpeg);
 
@@ -94,15 +95,19 @@ TEST_P(EncoderMatrix, DecodesCloseToLibjpegAndIdenticallyOnBothPaths) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Encoders, EncoderMatrix, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<EncoderCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<EncoderCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 TEST(JpegReference, GreyPictureIsWithinThreeOfTheExactTransform) {
   // Neutral colours: every channel is Y alone, so this measures the transform itself.
   std::filesystem::path dir = TempDir();
   RgbImage image = MakeTestImage(120, 88, 3);
-  for (std::size_t i = 0; i < image.rgb.size(); i += 3) image.rgb[i + 1] = image.rgb[i + 2] = image.rgb[i];
+  for (std::size_t i = 0; i < image.rgb.size(); i += 3)
+    image.rgb[i + 1] = image.rgb[i + 2] = image.rgb[i];
   for (const char* quality : {"-quality 95", "-quality 75", "-quality 40"}) {
-    std::filesystem::path jpeg = EncodeWithCjpeg(dir, image, std::string(quality) + " -sample 1x1", "grey");
+    std::filesystem::path jpeg =
+        EncodeWithCjpeg(dir, image, std::string(quality) + " -sample 1x1", "grey");
     DecodeResult ours = DecodeBytes(ReadFile(jpeg), false);
     ASSERT_EQ(ours.ok, 1);
     Difference d = Compare(ours.bitmap, DecodeWithDjpeg(jpeg, "-dct float"));
@@ -116,14 +121,17 @@ TEST(JpegReference, RestartIntervalsDecodeToTheSameBitmap) {
   // 6 x 2 MCUs, so every other MCU ends an interval, the last one included.
   std::filesystem::path dir = TempDir();
   RgbImage image = MakeTestImage(48, 16, 5);
-  DecodeResult plain = DecodeBytes(ReadFile(EncodeWithCjpeg(dir, image, "-sample 1x1", "plain")), false);
+  DecodeResult plain =
+      DecodeBytes(ReadFile(EncodeWithCjpeg(dir, image, "-sample 1x1", "plain")), false);
   for (const char* restart : {"-restart 1b", "-restart 2b", "-restart 5b", "-restart 1"}) {
-    std::vector<uint8_t> bytes = ReadFile(EncodeWithCjpeg(dir, image, std::string("-sample 1x1 ") + restart, "rst"));
+    std::vector<uint8_t> bytes =
+        ReadFile(EncodeWithCjpeg(dir, image, std::string("-sample 1x1 ") + restart, "rst"));
     for (bool reference : {false, true}) {
       DecodeResult with = DecodeBytes(bytes, reference);
       ASSERT_EQ(with.ok, 1) << restart;
       EXPECT_EQ(with.messages, 0) << restart;
-      EXPECT_TRUE(with.bitmap == plain.bitmap) << restart << (reference ? " plain path" : " fast path");
+      EXPECT_TRUE(with.bitmap == plain.bitmap)
+          << restart << (reference ? " plain path" : " fast path");
     }
   }
   std::filesystem::remove_all(dir);

@@ -6,8 +6,8 @@
 #include <random>
 
 #include "image/colour_convert.h"
-#include "platform/cpu_features.h"
 #include "image/idct.h"
+#include "platform/cpu_features.h"
 #include "tests/image/image_fixtures.h"
 
 namespace {
@@ -19,11 +19,13 @@ void RandomBlock(std::mt19937& rng, int16_t* block) {
       for (int i = 0; i < 64; ++i) block[i] = static_cast<int16_t>(rng());
       break;
     case 1:  // large values near the 16-bit limits
-      for (int i = 0; i < 64; ++i) block[i] = static_cast<int16_t>((rng() & 1) ? 32767 - rng() % 64 : -32768 + rng() % 64);
+      for (int i = 0; i < 64; ++i)
+        block[i] = static_cast<int16_t>((rng() & 1) ? 32767 - rng() % 64 : -32768 + rng() % 64);
       break;
     default: {  // a few realistic coefficients
       int count = 1 + static_cast<int>(rng() % 12);
-      for (int i = 0; i < count; ++i) block[rng() % 64] = static_cast<int16_t>(static_cast<int>(rng() % 2048) - 1024);
+      for (int i = 0; i < count; ++i)
+        block[rng() % 64] = static_cast<int16_t>(static_cast<int>(rng() % 2048) - 1024);
       block[0] = static_cast<int16_t>(block[0] + 1024);
     }
   }
@@ -36,7 +38,8 @@ bool HaveAvx2() { return platform::BestSimdLevel() >= platform::SimdLevel::kAvx2
 TEST(IdctKernels, PrescaleAndDcLevels) {
   const int16_t row0[8] = {16384, 22725, 21407, 19266, 16384, 12873, 8867, 4520};
   for (int c = 0; c < 8; ++c) EXPECT_EQ(GetIdctPrescale().factor[c], row0[c]);
-  for (int16_t dc : {int16_t(1024), int16_t(1032), int16_t(0), int16_t(-5000), int16_t(32767), int16_t(-32768)}) {
+  for (int16_t dc : {int16_t(1024), int16_t(1032), int16_t(0), int16_t(-5000), int16_t(32767),
+                     int16_t(-32768)}) {
     int16_t block[64] = {};
     block[0] = dc;
     uint8_t out[64];
@@ -60,7 +63,8 @@ TEST(IdctKernels, SimdMatchesScalarOnRandomBlocks) {
     IdctStoreScalar(a, expect_a, 24);
     IdctStoreScalar(b, expect_b, 24);
     IdctStoreSse2(a, got_a, 24);
-    for (int r = 0; r < 8; ++r) ASSERT_EQ(0, std::memcmp(expect_a + 24 * r, got_a + 24 * r, 8)) << "SSE2 block " << n;
+    for (int r = 0; r < 8; ++r)
+      ASSERT_EQ(0, std::memcmp(expect_a + 24 * r, got_a + 24 * r, 8)) << "SSE2 block " << n;
     if (avx2) {
       IdctStorePairAvx2(a, got_a, 24, b, got_b, 24);
       for (int r = 0; r < 8; ++r) {
@@ -87,7 +91,8 @@ TEST(ColourKernels, EveryTripleMatchesTheDoubleFormulas) {
       for (int y = 0; y < 256; ++y) ConvertPixelExact(y, key >> 8, key & 0xFF, expected + 3 * y);
       converter.Prepare(cb, cr, 256);
       converter.Convert(luma, 0, 256, got);
-      ASSERT_EQ(0, std::memcmp(expected, got, sizeof(expected))) << "Cb " << (key >> 8) << " Cr " << (key & 0xFF);
+      ASSERT_EQ(0, std::memcmp(expected, got, sizeof(expected)))
+          << "Cb " << (key >> 8) << " Cr " << (key & 0xFF);
     }
   }
 }
@@ -96,7 +101,8 @@ TEST(ColourKernels, ChromaReplicationAcrossAndTailColumns) {
   std::mt19937 rng(9);
   for (int h_shift = 0; h_shift <= 2; ++h_shift) {
     for (int width : {8, 16, 24, 40, 104, 1000}) {
-      std::vector<uint8_t> luma(static_cast<std::size_t>(width)), cb(static_cast<std::size_t>(width)), cr(static_cast<std::size_t>(width));
+      std::vector<uint8_t> luma(static_cast<std::size_t>(width)),
+          cb(static_cast<std::size_t>(width)), cr(static_cast<std::size_t>(width));
       for (int i = 0; i < width; ++i) {
         luma[static_cast<std::size_t>(i)] = static_cast<uint8_t>(rng());
         cb[static_cast<std::size_t>(i)] = static_cast<uint8_t>(rng());
@@ -107,8 +113,9 @@ TEST(ColourKernels, ChromaReplicationAcrossAndTailColumns) {
       cr[0] = 178;
       std::vector<uint8_t> expected(static_cast<std::size_t>(width) * 3);
       for (int x = 0; x < width; ++x) {
-        ConvertPixelExact(luma[static_cast<std::size_t>(x)], cb[static_cast<std::size_t>(x >> h_shift)],
-                          cr[static_cast<std::size_t>(x >> h_shift)], &expected[static_cast<std::size_t>(3 * x)]);
+        ConvertPixelExact(
+            luma[static_cast<std::size_t>(x)], cb[static_cast<std::size_t>(x >> h_shift)],
+            cr[static_cast<std::size_t>(x >> h_shift)], &expected[static_cast<std::size_t>(3 * x)]);
       }
       for (AssembleRowFn kernel : {AssembleRowScalar, AssembleRowSse2, AssembleRowAvx2}) {
         if (kernel == AssembleRowAvx2 && !HaveAvx2()) continue;
@@ -129,8 +136,8 @@ TEST(ColourKernels, ChromaReplicationAcrossAndTailColumns) {
 TEST(ColourKernels, FullResolutionRowsMatchTheTwinAndTheDoubleFormulas) {
   std::vector<ConvertRow444Fn> kernels = {ConvertRow444Scalar};
   if (HaveAvx2()) kernels.push_back(ConvertRow444Avx2);
-  auto check = [&kernels](const std::vector<uint8_t>& luma, const std::vector<uint8_t>& cb, const std::vector<uint8_t>& cr,
-                          const char* what) {
+  auto check = [&kernels](const std::vector<uint8_t>& luma, const std::vector<uint8_t>& cb,
+                          const std::vector<uint8_t>& cr, const char* what) {
     const int width = static_cast<int>(luma.size());
     std::vector<uint8_t> twin(luma.size() * 3 + 1, 0xAB);
     std::vector<int> twin_list(luma.size() + 1, -7);
@@ -156,8 +163,9 @@ TEST(ColourKernels, FullResolutionRowsMatchTheTwinAndTheDoubleFormulas) {
       for (std::size_t x = 0; x < luma.size(); ++x) {
         uint8_t expected[3];
         ConvertPixelExact(luma[x], cb[x], cr[x], expected);
-        ASSERT_EQ(0, std::memcmp(expected, &got[3 * x], 3)) << what << ": pixel " << x << " Y " << int(luma[x]) << " Cb "
-                                                            << int(cb[x]) << " Cr " << int(cr[x]);
+        ASSERT_EQ(0, std::memcmp(expected, &got[3 * x], 3))
+            << what << ": pixel " << x << " Y " << int(luma[x]) << " Cb " << int(cb[x]) << " Cr "
+            << int(cr[x]);
       }
     }
   };
@@ -212,13 +220,14 @@ TEST(ColourKernels, ComputedOffsetsMatchTheTablesForEveryPair) {
     std::vector<int> got_irregular = expected_irregular;
     const uint8_t* row_cb = &cb[static_cast<std::size_t>(row.start)];
     const uint8_t* row_cr = &cr[static_cast<std::size_t>(row.start)];
-    int expected_count = PrepareOffsetsScalar(row_cb, row_cr, row.count, expected[0].data(),
-                                              expected[1].data(), expected[2].data(),
-                                              expected_irregular.data());
+    int expected_count =
+        PrepareOffsetsScalar(row_cb, row_cr, row.count, expected[0].data(), expected[1].data(),
+                             expected[2].data(), expected_irregular.data());
     int got_count = PrepareOffsetsAvx2(row_cb, row_cr, row.count, got[0].data(), got[1].data(),
                                        got[2].data(), got_irregular.data());
     EXPECT_EQ(got_count, expected_count) << "start " << row.start;
-    for (int c = 0; c < 3; ++c) EXPECT_TRUE(got[c] == expected[c]) << "channel " << c << " start " << row.start;
+    for (int c = 0; c < 3; ++c)
+      EXPECT_TRUE(got[c] == expected[c]) << "channel " << c << " start " << row.start;
     EXPECT_EQ(got_irregular, expected_irregular) << "start " << row.start;
     if (row.count == 65536) {
       EXPECT_GT(expected_count, 0);

@@ -10,7 +10,8 @@
 namespace {
 
 // Sizes on both sides of the point where blocks start to be mapped.
-constexpr std::size_t kSizes[] = {1, 4095, (std::size_t{4} << 20) - 1, std::size_t{4} << 20, (std::size_t{9} << 20) + 17};
+constexpr std::size_t kSizes[] = {1, 4095, (std::size_t{4} << 20) - 1, std::size_t{4} << 20,
+                                  (std::size_t{9} << 20) + 17};
 
 TEST(LargeBlock, ZeroedBlocksAreZeroAndKeepTheirSize) {
   for (std::size_t bytes : kSizes) {
@@ -51,7 +52,8 @@ TEST(LargeBlock, ReusedBlocksAreZeroedWhenAsked) {
 TEST(LargeBlock, LargeBlocksAreKeptAfterManySmallOnes) {
   if (image_test::kSanitized) GTEST_SKIP() << "every block comes from malloc under the sanitizers";
   std::vector<uint8_t*> small;
-  for (std::size_t i = 0; i < 12; ++i) small.push_back(AllocateLargeBlock(100000 + 1000 * i, false));
+  for (std::size_t i = 0; i < 12; ++i)
+    small.push_back(AllocateLargeBlock(100000 + 1000 * i, false));
   for (uint8_t* block : small) FreeLargeBlock(block);
   const std::size_t bytes = std::size_t{12} << 20;
   uint8_t* first = AllocateLargeBlock(bytes, false);

@@ -53,9 +53,8 @@ class PictureViewTest : public ::testing::Test {
   void SetUp() override {
     REQUIRE_TOOL("cjpeg");
     g_boxes.clear();
-    platform::SetMessageBoxHook([](const std::string& text, const std::string&) {
-      g_boxes.push_back(text);
-    });
+    platform::SetMessageBoxHook(
+        [](const std::string& text, const std::string&) { g_boxes.push_back(text); });
   }
   void TearDown() override { platform::SetMessageBoxHook(nullptr); }
 
@@ -70,7 +69,8 @@ class PictureViewTest : public ::testing::Test {
     return item;
   }
   std::string Jpeg(int width, int height) {
-    return MakeTestJpeg(dir.path(), std::string("p").append(std::to_string(width)), width, height, 95, Gradient);
+    return MakeTestJpeg(dir.path(), std::string("p").append(std::to_string(width)), width, height,
+                        95, Gradient);
   }
 
   test_support::ScratchDir dir;
@@ -163,16 +163,16 @@ TEST_F(PictureViewTest, ASmallPictureZoomsThreeTimesAndArrowsDoNothing) {
     Rect zoomed, destination;
   };
   const Step steps[] = {
-      {platform::kKeyAdd, {0, 0, 608, 838}, {208, 0, 816, 768}},     // taller than the window
-      {platform::kKeyAdd, {0, 0, 1216, 1676}, {0, 0, 1024, 768}},    // covers it
+      {platform::kKeyAdd, {0, 0, 608, 838}, {208, 0, 816, 768}},   // taller than the window
+      {platform::kKeyAdd, {0, 0, 1216, 1676}, {0, 0, 1024, 768}},  // covers it
       {platform::kKeyAdd, {0, 0, 2432, 3352}, {0, 0, 1024, 768}},
-      {platform::kKeyAdd, {0, 0, 2432, 3352}, {0, 0, 1024, 768}},    // refused: over 16 MiB
+      {platform::kKeyAdd, {0, 0, 2432, 3352}, {0, 0, 1024, 768}},  // refused: over 16 MiB
       {platform::kKeySubtract, {0, 0, 1216, 1676}, {0, 0, 1024, 768}},
       {platform::kKeySubtract, {0, 0, 608, 838}, {208, 0, 816, 768}},
       {platform::kKeySubtract, {0, 0, 304, 419}, {360, 174, 664, 593}},  // fits: centred
       {platform::kKeySubtract, {0, 0, 152, 209}, {436, 279, 588, 488}},  // 31844 >= 16384
       {platform::kKeySubtract, {0, 0, 152, 209}, {436, 279, 588, 488}},  // 7942: refused
-      {platform::kKeyAdd, {0, 0, 304, 418}, {360, 175, 664, 593}},  // 209 doubled
+      {platform::kKeyAdd, {0, 0, 304, 418}, {360, 175, 664, 593}},       // 209 doubled
   };
   for (const Step& s : steps) {
     view.OnKey(s.key);
@@ -191,8 +191,7 @@ TEST_F(PictureViewTest, ASmallPictureZoomsThreeTimesAndArrowsDoNothing) {
     const uint8_t* p = s.Row(s.Height() - 1 - y) + x * 3;
     return std::array<uint8_t, 3>{p[0], p[1], p[2]};
   };
-  EXPECT_EQ(pixel(screen.surface, d.left + 100, d.top + 200),
-            pixel(*view.ZoomSurface(), 100, 200));
+  EXPECT_EQ(pixel(screen.surface, d.left + 100, d.top + 200), pixel(*view.ZoomSurface(), 100, 200));
   EXPECT_EQ(pixel(screen.surface, d.left - 1, d.top + 10), (std::array<uint8_t, 3>{0, 0, 0}));
   EXPECT_EQ(pixel(screen.surface, 5, 5), (std::array<uint8_t, 3>{0, 0, 0}));
 

@@ -24,9 +24,8 @@ class PresentationLauncherTest : public ::testing::Test {
     unsetenv("BRONTAVEL_VIEWER");
     // No office suite on this PATH.
     setenv("PATH", dir.path().c_str(), 1);
-    platform::SetMessageBoxHook([this](const std::string& text, const std::string&) {
-      boxes.push_back(text);
-    });
+    platform::SetMessageBoxHook(
+        [this](const std::string& text, const std::string&) { boxes.push_back(text); });
     // The viewer writes each argument on a line of its own after a pause, so a launcher that did
     // not wait would find no file.
     viewer = dir / "viewer";
@@ -66,7 +65,8 @@ TEST_F(PresentationLauncherTest, ThePathReachesTheViewerAsOneArgumentAndThePlaye
   EXPECT_EQ(next, nullptr);
   PictureSource *current = next, *previous = next;
   EXPECT_EQ(launcher.ShowPresentation(&item, 1, &current, &previous), 1);
-  EXPECT_EQ(Args(viewer), "--norestore\n--show\n" + dir.path().string() + "/" + presentation + "\n");
+  EXPECT_EQ(Args(viewer),
+            "--norestore\n--show\n" + dir.path().string() + "/" + presentation + "\n");
   EXPECT_FALSE(std::filesystem::exists(dir / "pwned"));
   EXPECT_EQ(current, nullptr);
   EXPECT_EQ(previous, nullptr);

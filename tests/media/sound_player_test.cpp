@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <thread>
 
@@ -34,7 +34,9 @@ class SoundPlayerTest : public ::testing::Test {
     // file written from its start.
     setenv("BRONTAVEL_AUDIO_SINK",
            ("audioconvert ! audio/x-raw,format=S16LE ! multifilesink location=" + output +
-            "/heard-%05d.raw").c_str(), 1);
+            "/heard-%05d.raw")
+               .c_str(),
+           1);
   }
   void TearDown() override { unsetenv("BRONTAVEL_AUDIO_SINK"); }
 
@@ -106,7 +108,8 @@ TEST_F(SoundPlayerTest, OnlyTheThreeExtensionsStartASoundAndBadFilesStartNone) {
   ASSERT_NE(player.StartSound(wav.c_str()), 0);
 
   // Another extension, no dot, or a dot only in a directory: the wave goes on.
-  for (std::string path : {dir / "notes.txt", std::string("nodot"), dir / "x.d/tone", dir / "a.wave"}) {
+  for (std::string path :
+       {dir / "notes.txt", std::string("nodot"), dir / "x.d/tone", dir / "a.wave"}) {
     EXPECT_EQ(player.StartSound(path.c_str()), 0) << path;
     EXPECT_EQ(player.Kind(), SoundKind::Wave) << path;
     EXPECT_TRUE(TimerRuns()) << path;
@@ -137,8 +140,9 @@ TEST(TrackFromFileName, ReadsTheDigitsAfterFiveCharacters) {
     const char* name;
     int track;
   };
-  const Case cases[] = {{"Track02.cda", 2}, {"Track17.CDA", 17}, {"abcde9", 9}, {"Track.cda", 0},
-                        {"Tr.cda", 0},      {"", 0},             {"Track 3x", 3}, {"Track-4", -4}};
+  const Case cases[] = {{"Track02.cda", 2}, {"Track17.CDA", 17}, {"abcde9", 9},
+                        {"Track.cda", 0},   {"Tr.cda", 0},       {"", 0},
+                        {"Track 3x", 3},    {"Track-4", -4}};
   for (const Case& c : cases)
     EXPECT_EQ(TrackFromFileName(c.name, std::strlen(c.name)), c.track) << c.name;
 }

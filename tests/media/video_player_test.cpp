@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "media/video_player.h"
-#include "platform/clip_player.h"
 #include "platform/blit.h"
+#include "platform/clip_player.h"
 #include "platform/clock.h"
 #include "platform/message_box.h"
 #include "platform/message_queue.h"
@@ -47,11 +47,11 @@ class VideoPlayerTest : public ::testing::Test {
     REQUIRE_TOOL("gst-launch-1.0");
     REQUIRE_TOOL("cjpeg");
     setenv("BRONTAVEL_AUDIO_SINK", "fakesink sync=true", 1);
-    platform::SetMessageBoxHook([this](const std::string& text, const std::string&) {
-      boxes.push_back(text);
+    platform::SetMessageBoxHook(
+        [this](const std::string& text, const std::string&) { boxes.push_back(text); });
+    poster = MakeTestJpeg(dir.path(), "poster", 320, 240, 95, [](int, int) {
+      return std::array<uint8_t, 3>{200, 40, 90};
     });
-    poster = MakeTestJpeg(dir.path(), "poster", 320, 240, 95,
-                          [](int, int) { return std::array<uint8_t, 3>{200, 40, 90}; });
     ASSERT_FALSE(poster.empty());
     window.dc = &dc;
   }

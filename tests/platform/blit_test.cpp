@@ -110,8 +110,8 @@ Dib MakeDib24(int w, int h) {
   return d;
 }
 
-int Stretch(DeviceContext& dc, const Dib& d, int dx, int dy, int dw, int dh, int sx, int sy,
-            int sw, int sh) {
+int Stretch(DeviceContext& dc, const Dib& d, int dx, int dy, int dw, int dh, int sx, int sy, int sw,
+            int sh) {
   return platform::StretchDIBits(dc, dx, dy, dw, dh, sx, sy, sw, sh, d.bits.data(), d.bits.size(),
                                  d.info);
 }
@@ -148,7 +148,8 @@ TEST(StretchDIBits, NearestPixelMappingForEnlargingAndShrinking) {
     Stretch(dc, d, 0, 0, c.destW, c.destH, 0, 0, c.srcW, c.srcH);
     for (int y = 0; y < c.destH; ++y)
       for (int x = 0; x < c.destW; ++x)
-        EXPECT_EQ(At(s, x, y), (Px{uint8_t(x * c.srcW / c.destW), uint8_t(y * c.srcH / c.destH), 200}))
+        EXPECT_EQ(At(s, x, y),
+                  (Px{uint8_t(x * c.srcW / c.destW), uint8_t(y * c.srcH / c.destH), 200}))
             << x << "," << y;
   }
 }
@@ -200,7 +201,8 @@ TEST(StretchDIBits, RefusesWhatItCannotReadAndLeavesTheSurfaceAlone) {
   DeviceContext dc(&s);
   // Pixels shorter than the header promises.
   EXPECT_EQ(platform::StretchDIBits(dc, 0, 0, 4, 4, 0, 0, 4, 4, good.bits.data(),
-                                    good.bits.size() - 1, good.info), 0);
+                                    good.bits.size() - 1, good.info),
+            0);
   Dib compressed = good;
   compressed.info.bmiHeader.biCompression = 1;
   EXPECT_EQ(Stretch(dc, compressed, 0, 0, 4, 4, 0, 0, 4, 4), 0);

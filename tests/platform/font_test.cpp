@@ -193,7 +193,11 @@ TEST(TextOut, DrawsTheCharactersOfAStringOneAfterAnother) {
   platform::DeviceContext dc(&surface);
   dc.SelectFont(font.get());
   dc.SetTextColor(0xFFFFFF);
-  EXPECT_EQ(platform::TextOut(dc, 10, 30, "A\x83\x9F" "B", 4), 1);
+  EXPECT_EQ(platform::TextOut(dc, 10, 30,
+                              "A\x83\x9F"
+                              "B",
+                              4),
+            1);
   int x = 10;
   for (uint16_t code : {uint16_t('A'), uint16_t(0x839F), uint16_t('B')}) {
     font->DrawCharacter(separate, x, 30, code, 0xFFFFFF, ClipRegion());

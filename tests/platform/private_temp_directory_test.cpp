@@ -119,11 +119,21 @@ TEST(TempDirectoryOwner, OnlyTheFormARunWritesIsRead) {
   ASSERT_TRUE(platform::ParseTempDirectoryOwner(good.data(), good.size(), &owner));
   EXPECT_EQ(owner.pid, 4242);
   EXPECT_EQ(owner.startTime, "1234567");
-  const std::vector<std::string> bad = {
-      "",          "4242",         "4242 ",       "4242 \n",       " 4242 1\n",
-      "4242  1\n", "4242 1",       "4242 1\n\n", "0 1\n",          "-1 1\n",
-      "+4 1\n",    "4242 1x\n",    "1234567890 1\n", "1 123456789012345678901\n",
-      std::string("42\0 1\n", 6)};
+  const std::vector<std::string> bad = {"",
+                                        "4242",
+                                        "4242 ",
+                                        "4242 \n",
+                                        " 4242 1\n",
+                                        "4242  1\n",
+                                        "4242 1",
+                                        "4242 1\n\n",
+                                        "0 1\n",
+                                        "-1 1\n",
+                                        "+4 1\n",
+                                        "4242 1x\n",
+                                        "1234567890 1\n",
+                                        "1 123456789012345678901\n",
+                                        std::string("42\0 1\n", 6)};
   for (const std::string& text : bad) {
     EXPECT_FALSE(platform::ParseTempDirectoryOwner(text.data(), text.size(), &owner)) << text;
   }

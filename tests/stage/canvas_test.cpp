@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "platform/blit.h"
+#include "stage/stage_canvas.h"
 #include "tests/stage/recording_routine.h"
 #include "tests/support/bgr_pixel.h"
-#include "stage/stage_canvas.h"
 
 namespace {
 
@@ -105,7 +105,8 @@ TEST_F(Canvas, SmallPictureIsCentredOnBlackEvenOverAnEarlierPicture) {
     for (int x = 0; x < 8; ++x) {
       bool inside = x >= 2 && x < 6 && y >= 2 && y < 4;
       EXPECT_EQ(At(*m_canvas.NewBuffer(), x, y),
-                (inside ? Bgr{uint8_t(x - 2), uint8_t(y - 2), 99} : kBlack)) << x << "," << y;
+                (inside ? Bgr{uint8_t(x - 2), uint8_t(y - 2), 99} : kBlack))
+          << x << "," << y;
     }
 }
 
@@ -142,7 +143,8 @@ TEST_F(Canvas, EightBitPictureWithoutColourCountReadsA256EntryTable) {
 TEST_F(Canvas, UnreadablePictureLeavesTheBufferBlack) {
   const std::vector<uint8_t> whole = PackedDib24(8, 6);
   const std::vector<uint8_t> cut(whole.begin(), whole.begin() + 100);
-  for (const std::vector<uint8_t>& packed : {std::vector<uint8_t>{}, std::vector<uint8_t>(39, 1), cut}) {
+  for (const std::vector<uint8_t>& packed :
+       {std::vector<uint8_t>{}, std::vector<uint8_t>(39, 1), cut}) {
     Fill(*m_canvas.NewBuffer(), 1);
     EXPECT_EQ(m_canvas.RenderPackedDib(packed, 8, 6, m_canvas.NewBuffer()), 0);
     EXPECT_EQ(At(*m_canvas.NewBuffer(), 4, 4), kBlack);
@@ -188,7 +190,8 @@ TEST_F(Canvas, NoEffectOrNoFramesPutsTheNewPictureUp) {
     Fill(*m_canvas.NewBuffer(), uint8_t(c.n + 50));
     Fill(*m_canvas.FrameBuffer(), 1);
     m_canvas.TransitionFrame(c.t, m_dc, c.n, c.n);
-    EXPECT_EQ(std::memcmp(m_canvas.FrameBuffer()->Bits(), m_canvas.NewBuffer()->Bits(), 8 * 6 * 3), 0);
+    EXPECT_EQ(std::memcmp(m_canvas.FrameBuffer()->Bits(), m_canvas.NewBuffer()->Bits(), 8 * 6 * 3),
+              0);
     EXPECT_EQ(At(m_window, 5, 5), (Bgr{uint8_t(c.n + 50), uint8_t(c.n + 50), uint8_t(c.n + 50)}));
   }
   EXPECT_TRUE(RecordingRoutine::Calls().empty());

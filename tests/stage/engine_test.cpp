@@ -6,10 +6,10 @@
 #include <set>
 
 #include "captions/caption_effect_routines.h"
-#include "tests/stage/recording_routine.h"
-#include "tests/support/generator_model.h"
 #include "effects/effect_random.h"
 #include "stage/effect_catalogue.h"
+#include "tests/stage/recording_routine.h"
+#include "tests/support/generator_model.h"
 #include "transitions/transition_routines.h"
 
 namespace {
@@ -25,7 +25,8 @@ TEST_F(EffectTables, EveryEffectRecordHasARoutineAndAKnownDirection) {
     const EffectRecord& r = m_catalogue.Transition(i);
     EXPECT_NE(r.routine, nullptr) << i;
     EXPECT_TRUE(r.direction == 0 || r.direction == 1 || r.direction == 4 || r.direction == 16 ||
-                r.direction == 64) << i;
+                r.direction == 64)
+        << i;
     EXPECT_EQ(r.name[0], '\0');
     EXPECT_EQ(r.description[0], '\0');
     EXPECT_EQ(r.reserved, 0u);
@@ -33,7 +34,8 @@ TEST_F(EffectTables, EveryEffectRecordHasARoutineAndAKnownDirection) {
   }
   EXPECT_EQ(ids.size(), 58u) << "ids are unique";
   EXPECT_EQ(m_catalogue.Transition(kRandomTransition).id, 3);
-  for (int i = 0; i < kRandomCaptionEffect; ++i) EXPECT_NE(m_catalogue.CaptionEffect(i).routine, nullptr);
+  for (int i = 0; i < kRandomCaptionEffect; ++i)
+    EXPECT_NE(m_catalogue.CaptionEffect(i).routine, nullptr);
   EXPECT_EQ(m_catalogue.CaptionEffect(kRandomCaptionEffect).id, 3);
   // The sample film's cross-fade, and the cut that tests lean on.
   EXPECT_EQ(m_catalogue.Transition(23).routine, &CrossFadeTransition);
@@ -156,7 +158,8 @@ TEST_F(EffectTables, CaptionDispatcherBracketsAndRefillsLikeTheTransitionOne) {
   CaptionCallBlock args;
   args.step = 5;
   args.stepCount = 32;
-  EXPECT_EQ(m_catalogue.CallCaptionEffect(3, EFFECT_BEGIN, &args), 0);  // placeholder routines return 0
+  EXPECT_EQ(m_catalogue.CallCaptionEffect(3, EFFECT_BEGIN, &args),
+            0);  // placeholder routines return 0
   EXPECT_EQ(m_catalogue.CaptionEffect(3).active, 1u);
   m_catalogue.CallCaptionEffect(3, EFFECT_END, nullptr);
   EXPECT_EQ(m_catalogue.CaptionEffect(3).active, 0u);
@@ -165,8 +168,10 @@ TEST_F(EffectTables, CaptionDispatcherBracketsAndRefillsLikeTheTransitionOne) {
   int k = GeneratorModel(99).Next() * 26 / 32767;
   m_catalogue.CallCaptionEffect(kRandomCaptionEffect, EFFECT_BEGIN, &args);
   m_catalogue.CallCaptionEffect(kRandomCaptionEffect, EFFECT_END, nullptr);
-  EXPECT_EQ(m_catalogue.CaptionEffect(kRandomCaptionEffect).routine, m_catalogue.CaptionEffect(k).routine);
-  EXPECT_EQ(m_catalogue.CaptionEffect(kRandomCaptionEffect).direction, m_catalogue.CaptionEffect(k).direction);
+  EXPECT_EQ(m_catalogue.CaptionEffect(kRandomCaptionEffect).routine,
+            m_catalogue.CaptionEffect(k).routine);
+  EXPECT_EQ(m_catalogue.CaptionEffect(kRandomCaptionEffect).direction,
+            m_catalogue.CaptionEffect(k).direction);
 }
 
 TEST(EffectCatalogueListing, CountsCursorsAndInfo) {
@@ -199,7 +204,7 @@ TEST(EffectCatalogueListing, CountsCursorsAndInfo) {
     EXPECT_EQ(catalogue.GetEffectInfo(c.position, c.type, &info), c.want);
     if (c.want) {
       EXPECT_EQ(info.name[0], '\0');
-      EXPECT_EQ(info.name[127], '\0');    // zero-padded
+      EXPECT_EQ(info.name[127], '\0');      // zero-padded
       EXPECT_EQ(info.description[0], 'y');  // not asked for
     }
   }

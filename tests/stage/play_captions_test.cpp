@@ -10,8 +10,8 @@
 
 #include "film/film_item.h"
 #include "image/picture_source.h"
-#include "platform/key_state.h"
 #include "platform/frame_presenter.h"
+#include "platform/key_state.h"
 #include "stage/play_captions.h"
 #include "stage/stage_canvas.h"
 #include "tests/support/run_command.h"
@@ -80,8 +80,9 @@ class PlayCaptionsTest : public ::testing::Test {
   static void SetUpTestSuite() {
     s_dir = std::make_unique<test_support::ScratchDir>();
     if (!s_dir->ok()) return;
-    s_picture = MakeTestJpeg(s_dir->path(), "dark", 40, 20, 100,
-                             [](int, int) { return std::array<uint8_t, 3>{20, 40, 60}; });
+    s_picture = MakeTestJpeg(s_dir->path(), "dark", 40, 20, 100, [](int, int) {
+      return std::array<uint8_t, 3>{20, 40, 60};
+    });
   }
   static void TearDownTestSuite() { s_dir.reset(); }
 
@@ -100,8 +101,7 @@ class PlayCaptionsTest : public ::testing::Test {
     CallLog::calls.clear();
   }
 
-  void Play(const std::list<Caption>& captions, FrameRecorder& recorder,
-            int mode = ADVANCE_TIMED) {
+  void Play(const std::list<Caption>& captions, FrameRecorder& recorder, int mode = ADVANCE_TIMED) {
     PlayCaptions(m_canvas, recorder.dc, captions, m_picture.get(), mode);
   }
   std::vector<uint8_t> Stage() {

@@ -9,18 +9,17 @@
 #include <memory>
 #include <string>
 
-
+#include "effects/effect_random.h"
 #include "film/film_item.h"
 #include "image/picture_source.h"
 #include "platform/blit.h"
 #include "platform/key_state.h"
+#include "stage/play_transition.h"
+#include "stage/stage_canvas.h"
 #include "tests/stage/recording_routine.h"
 #include "tests/support/run_command.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/test_jpeg.h"
-#include "effects/effect_random.h"
-#include "stage/play_transition.h"
-#include "stage/stage_canvas.h"
 
 namespace {
 
@@ -28,7 +27,9 @@ namespace fs = std::filesystem;
 
 // A solid 16 x 8 JPEG of one colour; empty when cjpeg is missing.
 std::string MakeJpeg(const fs::path& dir, const char* name, uint8_t r, uint8_t g, uint8_t b) {
-  return MakeTestJpeg(dir, name, 16, 8, 100, [=](int, int) { return std::array<uint8_t, 3>{r, g, b}; });
+  return MakeTestJpeg(dir, name, 16, 8, 100, [=](int, int) {
+    return std::array<uint8_t, 3>{r, g, b};
+  });
 }
 
 bool SameBytes(const platform::Surface& a, const platform::Surface& b) {
@@ -55,7 +56,11 @@ class PlayTransitionTest : public ::testing::Test {
   }
   static void TearDownTestSuite() { s_dir.reset(); }
 
-  PlayTransitionTest() : m_window(8, 6), m_dc(&m_window), m_canvas(8, 6, 8, 6), m_recorder(m_canvas.Catalogue(), 24) {}
+  PlayTransitionTest()
+      : m_window(8, 6),
+        m_dc(&m_window),
+        m_canvas(8, 6, 8, 6),
+        m_recorder(m_canvas.Catalogue(), 24) {}
 
   void SetUp() override {
     REQUIRE_TOOL("cjpeg");
@@ -92,7 +97,8 @@ class PlayTransitionTest : public ::testing::Test {
 
 TEST_F(PlayTransitionTest, AfterAPictureTheStageAsShownLeavesAndEveryFrameRuns) {
   EXPECT_EQ(Play(m_leaving.get(), 24, 8, KIND_PICTURE), 1);
-  EXPECT_TRUE(Filled(*m_canvas.OldBuffer(), 255));  // the presentation bitmap, not the leaving picture
+  EXPECT_TRUE(
+      Filled(*m_canvas.OldBuffer(), 255));  // the presentation bitmap, not the leaving picture
   EXPECT_TRUE(Near(*m_canvas.NewBuffer(), 250, 0, 0));
   EXPECT_EQ(RecordingRoutine::Frames(), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8}));
   const auto& calls = RecordingRoutine::Calls();
@@ -108,8 +114,8 @@ TEST_F(PlayTransitionTest, AfterAVideoOrPresentationWithoutPictureTheNewPictureC
     int kind;
     bool withLeaving;
   };
-  for (Case c : {Case{KIND_VIDEO, false}, Case{KIND_PRESENTATION, false},
-                 Case{KIND_PRESENTATION, true}}) {
+  for (Case c :
+       {Case{KIND_VIDEO, false}, Case{KIND_PRESENTATION, false}, Case{KIND_PRESENTATION, true}}) {
     RecordingRoutine recorder(m_canvas.Catalogue(), 24);
     EXPECT_EQ(Play(c.withLeaving ? m_leaving.get() : nullptr, 24, 8, c.kind), 1);
     EXPECT_EQ(RecordingRoutine::Frames(), std::vector<int>{8});
@@ -135,8 +141,9 @@ TEST_F(PlayTransitionTest, AnUnknownLeavingKindKeepsTheBuffersAsTheyAre) {
 }
 
 TEST_F(PlayTransitionTest, WithoutAComingPictureNothingHappens) {
-  EXPECT_EQ(PlayTransition(&m_canvas, m_dc, m_leaving.get(), nullptr, 24, 8, KIND_PICTURE,
-                           ADVANCE_TIMED), 0);
+  EXPECT_EQ(
+      PlayTransition(&m_canvas, m_dc, m_leaving.get(), nullptr, 24, 8, KIND_PICTURE, ADVANCE_TIMED),
+      0);
   EXPECT_TRUE(RecordingRoutine::Calls().empty());
   EXPECT_TRUE(Filled(m_window, 0));
 }

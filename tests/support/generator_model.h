@@ -18,7 +18,9 @@ class GeneratorModel {
   }
 
   // The state from which one step reaches state.
-  static uint32_t StateBefore(uint32_t state) { return (state - kIncrement) * Inverse(kMultiplier); }
+  static uint32_t StateBefore(uint32_t state) {
+    return (state - kIncrement) * Inverse(kMultiplier);
+  }
 
  private:
   // The multiplicative inverse modulo 2^32 of an odd a: Newton's iteration doubles the correct

@@ -21,10 +21,10 @@ bool InCi();
 
 // For a test that needs an outside program: when it is missing the test is skipped on a
 // developer's machine and fails under CI, where a skip would read as a pass.
-#define REQUIRE_TOOL(program)                                          \
-  do {                                                                 \
-    if (!::test_support::HaveTool(program)) {                          \
+#define REQUIRE_TOOL(program)                                           \
+  do {                                                                  \
+    if (!::test_support::HaveTool(program)) {                           \
       if (::test_support::InCi()) FAIL() << (program) << " is missing"; \
-      GTEST_SKIP() << (program) << " is not installed";                \
-    }                                                                  \
+      GTEST_SKIP() << (program) << " is not installed";                 \
+    }                                                                   \
   } while (0)

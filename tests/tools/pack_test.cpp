@@ -56,22 +56,25 @@ class PackTest : public ::testing::Test {
     WriteBytes(dir / "pictures/alpha.png", MakePng(21, 13));
     WriteBytes(dir / "pictures/preview.jpg", MakeJpeg(320, 240, TJSAMP_444));
     WriteBytes(dir / "pictures/poster.jpg", MakeJpeg(16, 16, TJSAMP_422));
-    WriteText(dir / "sounds/chord.wav", "RIFF" + std::string(4, '\x10') + "WAVE" + std::string(2988, 'w'));
+    WriteText(dir / "sounds/chord.wav",
+              "RIFF" + std::string(4, '\x10') + "WAVE" + std::string(2988, 'w'));
     WriteText(dir / "sounds/Bell.mid", "MThd" + std::string(73, 'm'));
     WriteText(dir / "clips/clip.AVI", std::string(5000, 'v'));
     WriteText(dir / "talk.ppt", std::string(4097, 'p'));
   }
 
-  int Pack(const std::string& manifest, std::string* output = nullptr, const std::string& extra = "") {
+  int Pack(const std::string& manifest, std::string* output = nullptr,
+           const std::string& extra = "") {
     WriteText(dir / "film.json", manifest);
-    return RunCommand(kTool + " pack '" + (dir / "film.json") + "' -o '" + (dir / "film") + "'" + extra, output);
+    return RunCommand(
+        kTool + " pack '" + (dir / "film.json") + "' -o '" + (dir / "film") + "'" + extra, output);
   }
 
   // Reads the packed film back the way the player does.
   bool Load(FilmDocument& document, EmbeddedFilmLocation& location) {
     if (!LocateEmbeddedFilm((dir / "film").c_str(), location)) return false;
-    if (!CopyFileRange((dir / "film").c_str(), location.descriptionOffset, location.descriptionLength,
-                       (dir / "Film.flm").c_str())) {
+    if (!CopyFileRange((dir / "film").c_str(), location.descriptionOffset,
+                       location.descriptionLength, (dir / "Film.flm").c_str())) {
       return false;
     }
     return document.LoadFilm(dir / "Film.flm") == 1;
@@ -88,7 +91,8 @@ class PackTest : public ::testing::Test {
     std::vector<std::string> left;
     for (auto& entry : std::filesystem::directory_iterator(dir.path())) {
       std::string name = entry.path().filename().string();
-      if (entry.is_regular_file() && name != "film.json" && name != "talk.ppt") left.push_back(name);
+      if (entry.is_regular_file() && name != "film.json" && name != "talk.ppt")
+        left.push_back(name);
     }
     return left;
   }
@@ -186,8 +190,10 @@ TEST_F(PackTest, EveryFieldAndCaptionByteSurvivesPackAndLoad) {
   EXPECT_EQ(FilmBytes(offsets[4].media, 5000), Bytes(std::string(5000, 'v')));
   EXPECT_EQ(FilmBytes(offsets[4].sound, 77), ReadBytes(dir / "sounds/Bell.mid"));
   EXPECT_EQ(FilmBytes(offsets[4].preview, 6), FilmBytes(offsets[4].preview, 6));
-  EXPECT_EQ(FilmBytes(offsets[4].poster, ReadBytes(dir / "pictures/poster.jpg").size()), ReadBytes(dir / "pictures/poster.jpg"));
-  EXPECT_EQ(offsets[5].media + 4097, static_cast<std::int64_t>(std::filesystem::file_size(dir / "film")));
+  EXPECT_EQ(FilmBytes(offsets[4].poster, ReadBytes(dir / "pictures/poster.jpg").size()),
+            ReadBytes(dir / "pictures/poster.jpg"));
+  EXPECT_EQ(offsets[5].media + 4097,
+            static_cast<std::int64_t>(std::filesystem::file_size(dir / "film")));
 
   // Pictures the player cannot decode as they are were made baseline colour JPEGs.
   struct Reencoded {
@@ -195,16 +201,19 @@ TEST_F(PackTest, EveryFieldAndCaptionByteSurvivesPackAndLoad) {
   };
   for (Reencoded r : {Reencoded{2, 40, 30}, Reencoded{3, 33, 17}, Reencoded{4, 21, 13}}) {
     FilmItem item = film.GetItem(r.item);
-    std::vector<unsigned char> jpeg = FilmBytes(offsets[r.item - 1].media, MediaDataSize(item.m_strMediaPath));
+    std::vector<unsigned char> jpeg =
+        FilmBytes(offsets[r.item - 1].media, MediaDataSize(item.m_strMediaPath));
     JpegFrameHeader header;
-    ASSERT_EQ(ReadJpegFrameHeader(jpeg.data(), jpeg.size(), header), JpegHeaderResult::Complete) << r.item;
+    ASSERT_EQ(ReadJpegFrameHeader(jpeg.data(), jpeg.size(), header), JpegHeaderResult::Complete)
+        << r.item;
     EXPECT_TRUE(IsPlayerBaseline(header)) << r.item;
     EXPECT_EQ(header.width, r.width);
     EXPECT_EQ(header.height, r.height);
   }
   EXPECT_TRUE(std::filesystem::status(dir / "film").permissions() != std::filesystem::perms::none);
-  EXPECT_NE(std::filesystem::status(dir / "film").permissions() & std::filesystem::perms::owner_exec,
-            std::filesystem::perms::none);
+  EXPECT_NE(
+      std::filesystem::status(dir / "film").permissions() & std::filesystem::perms::owner_exec,
+      std::filesystem::perms::none);
 }
 
 TEST_F(PackTest, InfoPrintsWhatThePlayerWillFind) {
@@ -239,8 +248,13 @@ TEST_F(PackTest, InfoPrintsWhatThePlayerWillFind) {
   EXPECT_EQ(caption["text"], "Hello\r\nWorld");
   EXPECT_EQ(caption["x"], -5);
   EXPECT_EQ(caption["y"], 580);
-  EXPECT_EQ(caption["font"], json({{"face", "Times New Roman"}, {"height", -21}, {"weight", 700}, {"italic", 1},
-                                   {"underline", 1}, {"strikeout", 1}, {"charset", 0}}));
+  EXPECT_EQ(caption["font"], json({{"face", "Times New Roman"},
+                                   {"height", -21},
+                                   {"weight", 700},
+                                   {"italic", 1},
+                                   {"underline", 1},
+                                   {"strikeout", 1},
+                                   {"charset", 0}}));
   EXPECT_EQ(caption["color"], "#1A2B3C");
   EXPECT_EQ(caption["line_spacing"], 150);
   EXPECT_EQ(caption["align"], 2);
@@ -264,7 +278,8 @@ TEST_F(PackTest, InfoRefusesFilesWithoutAGoodFilm) {
   EXPECT_NE(output.find("no film"), std::string::npos) << output;
 
   AssembleMarkers();
-  std::string damaged = "player" + std::string(reinterpret_cast<const char*>(FilmMarker()), 24) + "not a compound file" +
+  std::string damaged = "player" + std::string(reinterpret_cast<const char*>(FilmMarker()), 24) +
+                        "not a compound file" +
                         std::string(reinterpret_cast<const char*>(MediaMarker()), 25);
   WriteText(dir / "damaged", damaged);
   EXPECT_EQ(RunCommand(kTool + " info '" + (dir / "damaged") + "' --json", &output), 1);
@@ -285,22 +300,25 @@ TEST_F(PackTest, BadManifestsFailWithAClearMessageAndLeaveNothing) {
       {R"({"items": [{"kind": "picture"}]})", {"item 1", "\"file\"", "missing"}},
       {R"({"items": [{"kind": "picture", "file": "pictures/baseline.jpg"}, {"kind": "picture", "file": "nope.jpg"}]})",
        {"item 2", "\"file\"", "nope.jpg"}},
-      {R"({"items": [{"kind": "picture", "file": "sounds/chord.wav"}]})", {"item 1", "\"file\"", "not a JPEG or PNG"}},
+      {R"({"items": [{"kind": "picture", "file": "sounds/chord.wav"}]})",
+       {"item 1", "\"file\"", "not a JPEG or PNG"}},
       {R"({"items": [{"kind": "picture", "file": "pictures/baseline.jpg", "transition": "zoom"}]})",
        {"item 1", "\"transition\"", "unknown name \"zoom\""}},
       {R"({"items": [{"kind": "picture", "file": "pictures/baseline.jpg", "transition": 59}]})",
        {"item 1", "\"transition\"", "out of range"}},
       {R"({"items": [{"kind": "picture", "file": "pictures/baseline.jpg", "captions": [{"text": "a"}, {"effect": 28}]}]})",
        {"item 1, caption 2", "\"effect\"", "out of range"}},
-      {(R"({"items": [{"kind": "picture", "file": "pictures/baseline.jpg", "captions": [{"text": ")" + longText +
-        R"("}]}]})"),
+      {(R"({"items": [{"kind": "picture", "file": "pictures/baseline.jpg", "captions": [{"text": ")" +
+        longText + R"("}]}]})"),
        {"item 1, caption 1", "\"text\"", "256 bytes"}},
       {R"({"items": [{"kind": "picture", "file": "pictures/baseline.jpg", "sound": "sounds/none.wav"}]})",
        {"item 1", "\"sound\"", "none.wav"}},
       {R"({"items": [{"kind": "picture", "file": "pictures/baseline.jpg", "sound_mode": "cd"}]})",
        {"item 1", "\"sound_mode\""}},
-      {R"({"items": [{"kind": "slide", "file": "pictures/baseline.jpg"}]})", {"item 1", "\"kind\"", "\"slide\""}},
-      {R"({"items": [{"kind": "picture", "file": "pictures/baseline.jpg", "captons": []}]})", {"item 1", "\"captons\""}},
+      {R"({"items": [{"kind": "slide", "file": "pictures/baseline.jpg"}]})",
+       {"item 1", "\"kind\"", "\"slide\""}},
+      {R"({"items": [{"kind": "picture", "file": "pictures/baseline.jpg", "captons": []}]})",
+       {"item 1", "\"captons\""}},
       {R"({"items": [{"kind": "picture", "file": "pictures/baseline.jpg", "captions": [{"color": "red"}]}]})",
        {"item 1, caption 1", "\"color\""}},
       {R"({"items": [{"kind": "video", "file": "clips/clip.AVI"}]})", {"item 1", "\"width\""}},
@@ -312,7 +330,8 @@ TEST_F(PackTest, BadManifestsFailWithAClearMessageAndLeaveNothing) {
   for (const BadManifest& c : cases) {
     std::string output;
     EXPECT_EQ(Pack(c.manifest, &output), 1) << c.manifest;
-    for (const char* mention : c.mentions) EXPECT_NE(output.find(mention), std::string::npos) << output;
+    for (const char* mention : c.mentions)
+      EXPECT_NE(output.find(mention), std::string::npos) << output;
     EXPECT_EQ(Leftovers(), std::vector<std::string>{"film"}) << c.manifest;
     EXPECT_EQ(ReadBytes(dir / "film"), Bytes("earlier film"));
   }

@@ -33,8 +33,9 @@ class PreviewCaption : public ::testing::Test {
   void SetUp() override {
     REQUIRE_TOOL("cjpeg");
     ASSERT_TRUE(m_dir.ok());
-    m_picture = MakeTestJpeg(m_dir.path(), "grey", 800, 600, 90,
-                             [](int, int) { return std::array<uint8_t, 3>{60, 60, 60}; });
+    m_picture = MakeTestJpeg(m_dir.path(), "grey", 800, 600, 90, [](int, int) {
+      return std::array<uint8_t, 3>{60, 60, 60};
+    });
     ASSERT_FALSE(m_picture.empty());
   }
   int Preview(const std::string& args) {

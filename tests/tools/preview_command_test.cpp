@@ -58,7 +58,8 @@ class PreviewCommand : public ::testing::Test {
   }
 
   static int Run(const std::string& args) {
-    std::string cmd = std::string(BRONTAVEL_BIN_DIR) + "/brontavel preview " + args + " 2>/dev/null";
+    std::string cmd =
+        std::string(BRONTAVEL_BIN_DIR) + "/brontavel preview " + args + " 2>/dev/null";
     int status = std::system(cmd.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
@@ -85,17 +86,18 @@ TEST_F(PreviewCommand, WritesEveryFrameTopRowFirstWithThePicturesFittedToTheStag
   ASSERT_TRUE(ReadPng(out / "frame-004.png", last));
   ASSERT_EQ(first.width, 800);
   ASSERT_EQ(first.height, 600);
-  EXPECT_GT(first.At(10, 10)[0], 240);   // the white half is on top
+  EXPECT_GT(first.At(10, 10)[0], 240);  // the white half is on top
   EXPECT_LT(first.At(10, 590)[0], 15);
-  EXPECT_LT(last.At(100, 300)[0], 15);   // black border left of the fitted new picture
+  EXPECT_LT(last.At(100, 300)[0], 15);  // black border left of the fitted new picture
   EXPECT_NEAR(last.At(400, 300)[0], 128, 3);
   EXPECT_LT(last.At(700, 300)[0], 15);
 }
 
 TEST_F(PreviewCommand, OneFrameOnlyAndTheGallery) {
   fs::path out = s_dir / "one";
-  ASSERT_EQ(Run("transition 23 --steps 8 " + s_old + " " + s_new + " -o " + out.string() +
-                " --frame 8"), 0);
+  ASSERT_EQ(
+      Run("transition 23 --steps 8 " + s_old + " " + s_new + " -o " + out.string() + " --frame 8"),
+      0);
   EXPECT_TRUE(fs::exists(out / "frame-008.png"));
   EXPECT_FALSE(fs::exists(out / "frame-007.png"));
 
@@ -114,9 +116,8 @@ TEST_F(PreviewCommand, BadArgumentsExitWith1) {
         "transition no-such-effect --steps 4" + pics + out, "transition 3" + pics + out,
         "transition 3 --steps -2" + pics + out, "transition 3 --steps x" + pics + out,
         "transition 3 --steps 4" + pics + out + " --frame 5",
-        "transition 3 --steps 4 " + s_old + " /no/such.jpg" + out,
-        "transition 3 --steps 4" + pics, "gallery " + s_old + out + "/x.png",
-        "gallery" + pics + " -o"}) {
+        "transition 3 --steps 4 " + s_old + " /no/such.jpg" + out, "transition 3 --steps 4" + pics,
+        "gallery " + s_old + out + "/x.png", "gallery" + pics + " -o"}) {
     EXPECT_EQ(Run(args), 1) << args;
   }
 }

@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
-#include <string_view>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "container/embedded_film.h"
@@ -38,8 +38,8 @@ std::map<std::string, std::string> Snapshot(const fs::path& dir) {
     if (status.type() == fs::file_type::regular) {
       std::vector<unsigned char> bytes = ReadBytes(entry.path().string());
       std::string_view view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-      value += std::to_string(bytes.size()) + ":" +
-               std::to_string(std::hash<std::string_view>{}(view));
+      value +=
+          std::to_string(bytes.size()) + ":" + std::to_string(std::hash<std::string_view>{}(view));
     }
   }
   return files;
@@ -408,7 +408,8 @@ TEST_F(Refusals, InfoTellsOfDamageInTheDescriptionInItsOwnWords) {
   int complaints = 0;
   // About fifty flips spread over the whole description, the header's every 64 bytes among them:
   // each one runs the tool once, which an unoptimised sanitizer build does slowly.
-  const std::int32_t step = std::max<std::int32_t>(64, (location.descriptionLength / 48 + 63) / 64 * 64);
+  const std::int32_t step =
+      std::max<std::int32_t>(64, (location.descriptionLength / 48 + 63) / 64 * 64);
   for (std::int32_t at = 0; at < location.descriptionLength; at += at < 512 ? 64 : step) {
     std::vector<unsigned char> damaged = film;
     damaged[static_cast<std::size_t>(location.descriptionOffset + at)] ^= 0xFF;

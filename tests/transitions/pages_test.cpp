@@ -38,9 +38,12 @@ struct NamedRoutine {
 };
 
 const NamedRoutine kRoutines[] = {
-    {"CurvedPage", CurvedPageTransition, 1},    {"CurvedPageVertical", CurvedPageVerticalTransition, 1},
-    {"PageRoll", PageRollTransition, 13},       {"QuadPageRoll", QuadPageRollTransition, 1},
-    {"PageCurl", PageCurlTransition, 14},       {"QuadPageCurl", QuadPageCurlTransition, 1},
+    {"CurvedPage", CurvedPageTransition, 1},
+    {"CurvedPageVertical", CurvedPageVerticalTransition, 1},
+    {"PageRoll", PageRollTransition, 13},
+    {"QuadPageRoll", QuadPageRollTransition, 1},
+    {"PageCurl", PageCurlTransition, 14},
+    {"QuadPageCurl", QuadPageCurlTransition, 1},
 };
 
 struct StageSize {
@@ -52,15 +55,15 @@ struct StageSize {
 // Every frame of every use on stages large and small (run under the sanitizers, this is also the
 // bounds check): frame 0 is the old picture, frame N the new one.
 TEST(PagesTest, FrameZeroIsOldAndFrameNIsNewForEveryPreset) {
-  const StageSize sizes[] = {{80, 60, 10}, {40, 24, 7}, {44, 33, 9}, {8, 2, 5}, {4, 1, 3},
-                             {800, 600, 23}};
+  const StageSize sizes[] = {{80, 60, 10}, {40, 24, 7}, {44, 33, 9},
+                             {8, 2, 5},    {4, 1, 3},   {800, 600, 23}};
   for (const NamedRoutine& named : kRoutines) {
     for (const StageSize& size : sizes) {
       TransitionHarness stage(size.width, size.height);
       stage.PaintDistinct();
       for (int use = 0; use < named.uses; ++use) {
-        SCOPED_TRACE(testing::Message() << named.name << " " << size.width << "x" << size.height
-                                        << " use " << use);
+        SCOPED_TRACE(testing::Message()
+                     << named.name << " " << size.width << "x" << size.height << " use " << use);
         stage.Begin(named.routine, 0, 0);
         for (int i = 0; i <= size.frames; ++i) {
           stage.Frame(named.routine, i, size.frames, 0, 0);
@@ -124,24 +127,24 @@ TEST(PagesTest, CurvedPageSqueezesColumnsInItsThreePhases) {
       // p = 20, n = 48: columns 0 to 31 flat, column 32 + k squeezed by k.
       {20, 31, 17, Source::Old, 31, 17, 0},
       {20, 32, 17, Source::Old, 32, 17, 0},
-      {20, 79, 9, Source::Black, 0, 0, 0},     // k = 47: inset 10
-      {20, 79, 10, Source::Old, 79, 0, 0},     // first shown row
-      {20, 79, 49, Source::Old, 79, 58, 0},    // j = 39 of 40: (39 * 60) / 40
+      {20, 79, 9, Source::Black, 0, 0, 0},   // k = 47: inset 10
+      {20, 79, 10, Source::Old, 79, 0, 0},   // first shown row
+      {20, 79, 49, Source::Old, 79, 58, 0},  // j = 39 of 40: (39 * 60) / 40
       {20, 79, 50, Source::Black, 0, 0, 0},
       // p = 50, n = 120, s = 40: old columns squeezed by 40 + q, new columns by 120 - c.
-      {50, 0, 7, Source::Old, 0, 0, 0},        // inset 7
+      {50, 0, 7, Source::Old, 0, 0, 0},  // inset 7
       {50, 0, 6, Source::Black, 0, 0, 0},
-      {50, 39, 29, Source::Old, 39, 0, 0},     // inset 29, two rows shown
+      {50, 39, 29, Source::Old, 39, 0, 0},  // inset 29, two rows shown
       {50, 39, 30, Source::Old, 39, 30, 0},
       {50, 39, 31, Source::Black, 0, 0, 0},
-      {50, 40, 30, Source::Black, 0, 0, 0},    // the pinch: inset 30, nothing shown
-      {50, 79, 7, Source::New, 79, 0, 0},      // squeezed by 41: inset 7, 46 rows
-      {50, 79, 52, Source::New, 79, 58, 0},    // (45 * 60) / 46
+      {50, 40, 30, Source::Black, 0, 0, 0},  // the pinch: inset 30, nothing shown
+      {50, 79, 7, Source::New, 79, 0, 0},    // squeezed by 41: inset 7, 46 rows
+      {50, 79, 52, Source::New, 79, 58, 0},  // (45 * 60) / 46
       {50, 79, 53, Source::Black, 0, 0, 0},
       // p = 80, n = 192: columns 48 to 79 new and flat, column q < 48 squeezed by 48 - q.
       {80, 48, 0, Source::New, 48, 0, 0},
-      {80, 47, 0, Source::New, 47, 0, 0},      // squeezed by 1: inset 0
-      {80, 0, 9, Source::Black, 0, 0, 0},      // squeezed by 48: inset 10
+      {80, 47, 0, Source::New, 47, 0, 0},  // squeezed by 1: inset 0
+      {80, 0, 9, Source::Black, 0, 0, 0},  // squeezed by 48: inset 10
       {80, 0, 10, Source::New, 0, 0, 0},
       {80, 0, 49, Source::New, 0, 58, 0},
   };
@@ -161,12 +164,12 @@ TEST(PagesTest, CurvedPageAtThirtyThreePercentBendsAllButEightColumns) {
   for (int c = 0; c <= 8; ++c)
     for (int r : {0, 299, 599}) EXPECT_EQ(stage.FrameAt(c, r), stage.OldAt(c, r)) << c << " " << r;
   const PixelCase cases[] = {
-      {33, 9, 0, Source::Old, 9, 0, 0},          // k = 1: inset 0
-      {33, 400, 71, Source::Black, 0, 0, 0},     // k = 392: inset 72, 456 rows shown
+      {33, 9, 0, Source::Old, 9, 0, 0},       // k = 1: inset 0
+      {33, 400, 71, Source::Black, 0, 0, 0},  // k = 392: inset 72, 456 rows shown
       {33, 400, 72, Source::Old, 400, 0, 0},
-      {33, 400, 100, Source::Old, 400, 36, 0},   // (28 * 600) / 456
+      {33, 400, 100, Source::Old, 400, 36, 0},  // (28 * 600) / 456
       {33, 400, 528, Source::Black, 0, 0, 0},
-      {33, 799, 292, Source::Black, 0, 0, 0},    // k = 791: inset 293, 14 rows shown
+      {33, 799, 292, Source::Black, 0, 0, 0},  // k = 791: inset 293, 14 rows shown
       {33, 799, 293, Source::Old, 799, 0, 0},
       {33, 799, 294, Source::Old, 799, 42, 0},
       {33, 799, 306, Source::Old, 799, 557, 0},  // (13 * 600) / 14
@@ -179,29 +182,29 @@ TEST(PagesTest, CurvedPageAtThirtyThreePercentBendsAllButEightColumns) {
 TEST(PagesTest, CurvedPageVerticalSqueezesRowsInItsThreePhases) {
   const PixelCase cases[] = {
       // p = 20, n = 36: row r < 36 squeezed by 36 - r, rows 36 up flat.
-      {20, 13, 0, Source::Black, 0, 0, 0},     // inset 14, 52 columns
+      {20, 13, 0, Source::Black, 0, 0, 0},  // inset 14, 52 columns
       {20, 14, 0, Source::Old, 0, 0, 0},
       {20, 15, 0, Source::Old, 1, 0, 0},
-      {20, 65, 0, Source::Old, 78, 0, 0},      // (51 * 80) / 52
+      {20, 65, 0, Source::Old, 78, 0, 0},  // (51 * 80) / 52
       {20, 66, 0, Source::Black, 0, 0, 0},
-      {20, 0, 35, Source::Old, 0, 35, 0},      // squeezed by 1: inset 0
+      {20, 0, 35, Source::Old, 0, 35, 0},  // squeezed by 1: inset 0
       {20, 79, 36, Source::Old, 79, 36, 0},
       // p = 50, n = 90, s = 30: rows 0 to 30 new squeezed by 30 + r, rows above old by 90 - r.
-      {50, 9, 0, Source::Black, 0, 0, 0},      // inset 10, 60 columns
+      {50, 9, 0, Source::Black, 0, 0, 0},  // inset 10, 60 columns
       {50, 10, 0, Source::New, 0, 0, 0},
-      {50, 12, 0, Source::New, 2, 0, 0},       // (2 * 80) / 60
+      {50, 12, 0, Source::New, 2, 0, 0},  // (2 * 80) / 60
       {50, 13, 0, Source::New, 4, 0, 0},
-      {50, 40, 30, Source::Black, 0, 0, 0},    // the pinch: inset 40
-      {50, 37, 31, Source::Black, 0, 0, 0},    // squeezed by 59: inset 38, 4 columns
+      {50, 40, 30, Source::Black, 0, 0, 0},  // the pinch: inset 40
+      {50, 37, 31, Source::Black, 0, 0, 0},  // squeezed by 59: inset 38, 4 columns
       {50, 38, 31, Source::Old, 0, 31, 0},
       {50, 40, 31, Source::Old, 40, 31, 0},
       {50, 41, 31, Source::Old, 60, 31, 0},
       {50, 42, 31, Source::Black, 0, 0, 0},
-      {50, 10, 59, Source::Old, 0, 59, 0},     // squeezed by 31: inset 10
+      {50, 10, 59, Source::Old, 0, 59, 0},  // squeezed by 31: inset 10
       // p = 80, n = 144: rows 0 to 24 new and flat, row r above squeezed by r - 24.
       {80, 0, 24, Source::New, 0, 24, 0},
-      {80, 0, 25, Source::New, 0, 25, 0},      // squeezed by 1: inset 0
-      {80, 12, 59, Source::Black, 0, 0, 0},    // squeezed by 35: inset 13
+      {80, 0, 25, Source::New, 0, 25, 0},    // squeezed by 1: inset 0
+      {80, 12, 59, Source::Black, 0, 0, 0},  // squeezed by 35: inset 13
       {80, 13, 59, Source::New, 0, 59, 0},
   };
   TransitionHarness stage(80, 60);
@@ -235,12 +238,12 @@ TEST(PagesTest, PageRollRendersNewCylinderFoldAndOld) {
       {12, 382, 300, Source::Old, 320, 269, 66},  // idx 10: outer (-107, -31), shade 66
       {12, 427, 300, Source::Old, 286, 229, 32},  // fold from (286.50, 229.75)
       {12, 437, 300, Source::Old, 280, 221, 32},
-      {12, 713, 300, Source::Old, 114, 0, 32},    // 287 steps until the bottom edge
+      {12, 713, 300, Source::Old, 114, 0, 32},  // 287 steps until the bottom edge
       {12, 714, 300, Source::Old, 714, 300, 0},
       // Row 0: P = 577; the outer and folded positions fall below the stage.
       {12, 521, 0, Source::New, 521, 0, 0},
-      {12, 532, 0, Source::New, 532, 0, 0},       // inner (-50, -2) below the stage too
-      {12, 576, 0, Source::Old, 576, 0, 0},       // idx 54: inner (-1, 0), shade 0
+      {12, 532, 0, Source::New, 532, 0, 0},  // inner (-50, -2) below the stage too
+      {12, 576, 0, Source::Old, 576, 0, 0},  // idx 54: inner (-1, 0), shade 0
       {12, 577, 0, Source::Old, 577, 0, 0},
   };
   for (const PixelCase& c : cases) ExpectPixels(stage, c);
@@ -295,13 +298,12 @@ TEST(PagesTest, QuarterPagesUncoverTheNewPictureFromTheCentre) {
 }
 
 const PageCylinder kRollPresets[13] = {
-    {2, 1, 50},   {-4, 3, 175}, {5, -3, 200}, {-2, 1, 50},  {1, 1, 75},
-    {2, -1, 100}, {-3, 1, 175}, {7, -1, 75},  {3, 1, 125},  {-5, 1, 75},
-    {2, 1, 100},  {-2, 1, 100}, {10, 1, 200},
+    {2, 1, 50},  {-4, 3, 175}, {5, -3, 200}, {-2, 1, 50}, {1, 1, 75},   {2, -1, 100}, {-3, 1, 175},
+    {7, -1, 75}, {3, 1, 125},  {-5, 1, 75},  {2, 1, 100}, {-2, 1, 100}, {10, 1, 200},
 };
 const PageCylinder kCurlPresets[14] = {
-    {2, 1, 30},  {-4, -3, 40}, {1, 3, 20},  {2, -1, 50}, {3, 5, 25},  {-7, -1, 30}, {1, 1, 40},
-    {7, -1, 30}, {3, 1, 60},   {1, 1, 20},  {3, 5, 40},  {7, -1, 30}, {2, 6, 35},   {10, 1, 25},
+    {2, 1, 30},  {-4, -3, 40}, {1, 3, 20}, {2, -1, 50}, {3, 5, 25},  {-7, -1, 30}, {1, 1, 40},
+    {7, -1, 30}, {3, 1, 60},   {1, 1, 20}, {3, 5, 40},  {7, -1, 30}, {2, 6, 35},   {10, 1, 25},
 };
 
 struct PresetRoutine {

@@ -45,8 +45,8 @@ const Routine kRoutines[] = {
 
 // Begin, frames 0 to N, End on one stage; frame 0 and frame N are checked against the pictures.
 void PlayWhole(const Routine& r, int width, int height, int frames) {
-  SCOPED_TRACE(std::string(r.name) + " on " + std::to_string(width) + "x" +
-               std::to_string(height) + ", N = " + std::to_string(frames));
+  SCOPED_TRACE(std::string(r.name) + " on " + std::to_string(width) + "x" + std::to_string(height) +
+               ", N = " + std::to_string(frames));
   TransitionHarness stage(width, height);
   stage.PaintDistinct();
   stage.Begin(r.routine, r.direction, 1);
@@ -68,7 +68,7 @@ TEST(PerspectiveTransitions, EveryFrameStaysOnTheStageAndTheEndsAreThePictures) 
     int width, height;
   };
   // Even and odd sizes, stages far wider or taller than the usual 4:3, and degenerate ones.
-  const Stage stages[] = {{40, 24}, {80, 60}, {12, 7}, {4, 3}, {4, 1},
+  const Stage stages[] = {{40, 24}, {80, 60}, {12, 7},   {4, 3}, {4, 1},
                           {64, 8},  {8, 64},  {36, 200}, {4, 40}};
   for (const Routine& r : kRoutines)
     for (const Stage& s : stages)
@@ -140,46 +140,76 @@ struct HandCase {
 const std::vector<HandCase>& HandCases() {
   static const std::vector<HandCase> cases = {
       {"swing left: column j shows old column 80j / 73 between margins 6j / 73",
-       SwingTransition, 64, 80, 60, 1, 4,
-       {{40, 13, From::Old, 43, 11},   // margin 3, 54 rows: row 3 + 10 takes old row 600 / 54
+       SwingTransition,
+       64,
+       80,
+       60,
+       1,
+       4,
+       {{40, 13, From::Old, 43, 11},  // margin 3, 54 rows: row 3 + 10 takes old row 600 / 54
         {40, 2, From::New, 40, 2},
         {40, 57, From::New, 40, 57},
-        {72, 15, From::Old, 78, 12},   // margin 5, 50 rows
-        {0, 0, From::Old, 0, 0},       // at the hinge the flap is full height
+        {72, 15, From::Old, 78, 12},  // margin 5, 50 rows
+        {0, 0, From::Old, 0, 0},      // at the hinge the flap is full height
         {75, 30, From::New, 75, 30}}},
       {"swing right: columns 0 to 6 new, column q shows old column 80 (q - 7) / 73",
-       SwingTransition, 4, 80, 60, 1, 4,
+       SwingTransition,
+       4,
+       80,
+       60,
+       1,
+       4,
        {{6, 30, From::New, 6, 30},
-        {7, 16, From::Old, 0, 12},     // the free edge: margin 6, 48 rows
+        {7, 16, From::Old, 0, 12},  // the free edge: margin 6, 48 rows
         {7, 5, From::New, 7, 5},
-        {60, 11, From::Old, 58, 10},   // margin 1
+        {60, 11, From::Old, 58, 10},  // margin 1
         {79, 10, From::Old, 78, 10}}},
       {"swing top: rows 0 to 4 new, flap row j shows old row 60j / 55",
-       SwingTransition, 1, 80, 60, 1, 4,
+       SwingTransition,
+       1,
+       80,
+       60,
+       1,
+       4,
        {{40, 4, From::New, 40, 4},
-        {36, 5, From::Old, 35, 0},     // free edge: 6 columns each side, 68 wide
+        {36, 5, From::Old, 35, 0},  // free edge: 6 columns each side, 68 wide
         {5, 5, From::New, 5, 5},
-        {33, 25, From::Old, 32, 21},   // j = 20: side 3
+        {33, 25, From::Old, 32, 21},  // j = 20: side 3
         {0, 59, From::Old, 0, 58}}},
       {"swing bottom: rows 55 to 59 new, flap row j shows old row 60j / 55",
-       SwingTransition, 16, 80, 60, 1, 4,
+       SwingTransition,
+       16,
+       80,
+       60,
+       1,
+       4,
        {{30, 0, From::Old, 30, 0},
-        {32, 20, From::Old, 31, 21},   // side 2
+        {32, 20, From::Old, 31, 21},  // side 2
         {1, 20, From::New, 1, 20},
-        {35, 54, From::Old, 34, 58},   // side 5
+        {35, 54, From::Old, 34, 58},  // side 5
         {10, 57, From::New, 10, 57}}},
       {"turn vertical, first half: right half recedes, left half approaches",
-       TurnAroundVerticalTransition, 0, 80, 60, 1, 4,
-       {{53, 11, From::Old, 60, 10},   // k = 13: source 20 right of the axis, 1 row shorter
+       TurnAroundVerticalTransition,
+       0,
+       80,
+       60,
+       1,
+       4,
+       {{53, 11, From::Old, 60, 10},  // k = 13: source 20 right of the axis, 1 row shorter
         {53, 0, From::Black, 0, 0},
         {53, 59, From::Black, 0, 0},
-        {70, 30, From::Black, 0, 0},   // beyond aR
-        {25, 10, From::Old, 20, 9},    // 15 left of the axis: lengthened by 1, 62 rows
-        {10, 0, From::Old, 0, 1},      // the outer edge: ek = 2, first source row 2 * 60 / 64
+        {70, 30, From::Black, 0, 0},  // beyond aR
+        {25, 10, From::Old, 20, 9},   // 15 left of the axis: lengthened by 1, 62 rows
+        {10, 0, From::Old, 0, 1},     // the outer edge: ek = 2, first source row 2 * 60 / 64
         {10, 59, From::Old, 0, 56},
         {5, 30, From::Black, 0, 0}}},
       {"turn vertical, second half: the mirror image, new picture",
-       TurnAroundVerticalTransition, 0, 80, 60, 3, 4,
+       TurnAroundVerticalTransition,
+       0,
+       80,
+       60,
+       3,
+       4,
        {{26, 11, From::New, 19, 10},
         {26, 0, From::Black, 0, 0},
         {10, 30, From::Black, 0, 0},
@@ -187,59 +217,100 @@ const std::vector<HandCase>& HandCases() {
         {69, 0, From::New, 79, 1},
         {75, 30, From::Black, 0, 0}}},
       {"turn horizontal, first half: upper half recedes, lower half approaches",
-       TurnAroundHorizontalTransition, 0, 80, 60, 1, 4,
-       {{11, 39, From::Old, 10, 44},   // k = 9: source 14 above the axis, 1 column shorter
+       TurnAroundHorizontalTransition,
+       0,
+       80,
+       60,
+       1,
+       4,
+       {{11, 39, From::Old, 10, 44},  // k = 9: source 14 above the axis, 1 column shorter
         {0, 39, From::Black, 0, 0},
         {40, 52, From::Black, 0, 0},
-        {10, 7, From::Old, 12, 0},     // the outer edge: first source column 4 * 80 / 88
+        {10, 7, From::Old, 12, 0},  // the outer edge: first source column 4 * 80 / 88
         {10, 19, From::Old, 9, 16},
         {40, 3, From::Black, 0, 0}}},
       {"turn horizontal, second half: the mirror image, new picture",
-       TurnAroundHorizontalTransition, 0, 80, 60, 3, 4,
+       TurnAroundHorizontalTransition,
+       0,
+       80,
+       60,
+       3,
+       4,
        {{11, 20, From::New, 10, 15},
         {40, 8, From::Black, 0, 0},
         {10, 52, From::New, 12, 59},
         {40, 56, From::Black, 0, 0}}},
       {"pendulum behind at p = 16: A = 19, bh = 51, free edge inset 3",
-       PendulumTransition, 0, 80, 60, 16, 100,
+       PendulumTransition,
+       0,
+       80,
+       60,
+       16,
+       100,
        {{3, 9, From::New, 0, 0},
         {76, 9, From::New, 78, 0},
         {2, 9, From::Old, 2, 9},
         {40, 8, From::Old, 40, 8},
-        {1, 34, From::New, 0, 29},     // j = 25: inset 1, new row 1500 / 51
+        {1, 34, From::New, 0, 29},  // j = 25: inset 1, new row 1500 / 51
         {40, 34, From::New, 40, 29},
         {0, 34, From::Old, 0, 34},
         {40, 59, From::New, 40, 58}}},
       {"pendulum in front at p = 30: A = 79, bh = 15 rows widened by up to 16 columns",
-       PendulumTransition, 0, 80, 60, 30, 100,
+       PendulumTransition,
+       0,
+       80,
+       60,
+       30,
+       100,
        {{40, 44, From::Old, 40, 44},
-        {0, 45, From::New, 11, 0},     // lowest row: ej = 16, W = 112
+        {0, 45, From::New, 11, 0},  // lowest row: ej = 16, W = 112
         {79, 45, From::New, 67, 0},
-        {0, 55, From::New, 4, 40},     // j = 10: ej = 5, W = 90
+        {0, 55, From::New, 4, 40},  // j = 10: ej = 5, W = 90
         {40, 55, From::New, 39, 40},
         {79, 59, From::New, 77, 56}}},
       {"pendulum in front at p = 46: bh = 61, longer than the stage",
-       PendulumTransition, 0, 80, 60, 46, 100,
-       {{0, 0, From::New, 2, 0},       // ej = 3, W = 86
+       PendulumTransition,
+       0,
+       80,
+       60,
+       46,
+       100,
+       {{0, 0, From::New, 2, 0},  // ej = 3, W = 86
         {79, 0, From::New, 75, 0},
         {79, 30, From::New, 77, 30},
         {79, 59, From::New, 79, 59}}},
-      {"corner fold at n = 10", CornerFoldTransition, 0, 40, 24, 10, 64,
-       {{2, 20, From::New, 2, 20},     // screen (2, 3)
-        {9, 23, From::New, 9, 23},     // screen (9, 0)
+      {"corner fold at n = 10",
+       CornerFoldTransition,
+       0,
+       40,
+       24,
+       10,
+       64,
+       {{2, 20, From::New, 2, 20},        // screen (2, 3)
+        {9, 23, From::New, 9, 23},        // screen (9, 0)
         {10, 23, From::LightOld, 9, 23},  // screen (10, 0) takes old screen (9, 0)
         {8, 15, From::LightOld, 1, 21},   // old screen (1, 2) lands at (8, 8)
         {11, 23, From::Old, 11, 23},
         {20, 3, From::Old, 20, 3}}},
-      {"corner fold at n = 30, the line crossing the bottom edge", CornerFoldTransition, 0, 40,
-       24, 30, 64,
+      {"corner fold at n = 30, the line crossing the bottom edge",
+       CornerFoldTransition,
+       0,
+       40,
+       24,
+       30,
+       64,
        {{20, 8, From::LightOld, 14, 13},  // screen (20, 15) takes old screen (14, 10)
         {35, 23, From::Old, 35, 23},
         {31, 18, From::Old, 31, 18},
-        {7, 0, From::LightOld, 6, 0},     // screen (7, 23) takes old screen (6, 23)
+        {7, 0, From::LightOld, 6, 0},  // screen (7, 23) takes old screen (6, 23)
         {6, 0, From::New, 6, 0}}},
-      {"corner fold at n = 50, leaving through the bottom right", CornerFoldTransition, 0, 40,
-       24, 50, 64,
+      {"corner fold at n = 50, leaving through the bottom right",
+       CornerFoldTransition,
+       0,
+       40,
+       24,
+       50,
+       64,
        {{30, 0, From::LightOld, 26, 3},
         {39, 0, From::LightOld, 26, 12},
         {39, 11, From::LightOld, 37, 12},
@@ -355,10 +426,11 @@ TEST(PerspectiveResampling, FixedPointCountFollowsTheAccumulator) {
   struct Case {
     int32_t first, step, source, destination, count;
   };
-  const Case cases[] = {{0, 1, 600, 600, 600},  {0, 1, 600, 403, 403}, {0, 1, 800, 546, 546},
-                        {11, 1, 80, 112, 80},   {0, 1, 600, 599, 599}, {3, 1, 800, 886, 800},
-                        {0, 1, 1000, 3, 3},     {0, 2, 60, 64, 60},    {0, 1, 60000, 65536, 60000},
-                        {0, 1, 70000, 69999, 69999}};
+  const Case cases[] = {{0, 1, 600, 600, 600},       {0, 1, 600, 403, 403},
+                        {0, 1, 800, 546, 546},       {11, 1, 80, 112, 80},
+                        {0, 1, 600, 599, 599},       {3, 1, 800, 886, 800},
+                        {0, 1, 1000, 3, 3},          {0, 2, 60, 64, 60},
+                        {0, 1, 60000, 65536, 60000}, {0, 1, 70000, 69999, 69999}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.source) + " into " + std::to_string(c.destination));
     const int32_t last = std::max(c.source, c.count) - 1;
@@ -380,7 +452,7 @@ TEST(PerspectiveResampling, WideDrawingGivesTheSameBytesAsPixelByPixel) {
   struct RowCase {
     int32_t lo, hi, first, source, destination;
   };
-  const RowCase rows[] = {{0, 39, 0, 40, 40}, {3, 36, 0, 40, 34}, {0, 39, 5, 40, 52},
+  const RowCase rows[] = {{0, 39, 0, 40, 40}, {3, 36, 0, 40, 34},  {0, 39, 5, 40, 52},
                           {0, 39, 0, 40, 41}, {10, 39, 0, 40, 30}, {0, 0, 39, 40, 40}};
   for (const RowCase& c : rows) {
     const auto span = perspective::MakeSpan(c.lo, c.hi, c.first, 1, c.source, c.destination, 39);
@@ -414,9 +486,9 @@ TEST(PerspectiveResampling, WideDrawingGivesTheSameBytesAsPixelByPixel) {
     const int32_t sourceColumn = column < 20 ? column : w - 1 - (column - 20) / 2;
     for (int32_t row = 0; row < h; ++row) {
       const bool drawn = row >= margin && row <= h - 1 - margin;
-      const Bgr expected =
-          drawn ? stage.OldAt(sourceColumn, ((row - margin) * h) / (h - 2 * margin))
-                : stage.NewAt(column, row);
+      const Bgr expected = drawn
+                               ? stage.OldAt(sourceColumn, ((row - margin) * h) / (h - 2 * margin))
+                               : stage.NewAt(column, row);
       ASSERT_EQ(stage.FrameAt(column, row), expected) << column << ", " << row;
     }
   }

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "effects/effect_random.h"
+#include "platform/cpu_features.h"
 #include "tests/support/generator_model.h"
 #include "tests/transitions/simd_levels.h"
 #include "tests/transitions/transition_harness.h"
-#include "effects/effect_random.h"
-#include "platform/cpu_features.h"
 #include "transitions/routines/pixels/burn_kernels.h"
 #include "transitions/routines/pixels/particle_landing_kernels.h"
 #include "transitions/routines/pixels/shatter_landing_kernels.h"
@@ -134,7 +134,8 @@ TEST_P(PixelRoutine, EveryFrameStaysInsideTheBuffers) {
   struct Size {
     int width, height;
   };
-  for (Size size : {Size{4, 2}, Size{4, 3}, Size{8, 6}, Size{40, 24}, Size{44, 25}, Size{800, 600}}) {
+  for (Size size :
+       {Size{4, 2}, Size{4, 3}, Size{8, 6}, Size{40, 24}, Size{44, 25}, Size{800, 600}}) {
     TransitionHarness stage(size.width, size.height);
     stage.PaintDistinct();
     for (int frames : {1, 23}) {
@@ -187,10 +188,10 @@ TEST(Whiteout, HandWorkedPixels) {
   const Bgr any{100, 0, 255};
   const WhiteoutCase cases[] = {
       {0, 5, dusk, any, dusk},
-      {1, 5, dusk, any, {131, 126, 125}},  // e = 512: halfway to the negative
-      {1, 7, dusk, any, {100, 93, 92}},    // e = 365
-      {2, 5, dusk, any, {241, 241, 241}},  // x = 0.4 exactly: e = 1024, the negative alone
-      {3, 5, {200, 200, 200}, any, {55, 55, 55}},     // e = 255: t = 4 * 55 - 255 <= 55 keeps 55
+      {1, 5, dusk, any, {131, 126, 125}},          // e = 512: halfway to the negative
+      {1, 7, dusk, any, {100, 93, 92}},            // e = 365
+      {2, 5, dusk, any, {241, 241, 241}},          // x = 0.4 exactly: e = 1024, the negative alone
+      {3, 5, {200, 200, 200}, any, {55, 55, 55}},  // e = 255: t = 4 * 55 - 255 <= 55 keeps 55
       {3, 5, {150, 150, 150}, any, {165, 165, 165}},  // t = 4 * 105 - 255 = 165
       {3, 5, {0, 0, 0}, any, {255, 255, 255}},        // grey 255
       {4, 5, dusk, any, {255, 255, 255}},             // x = 0.8 exactly: all white
@@ -203,16 +204,20 @@ TEST(Whiteout, HandWorkedPixels) {
     stage.PaintNew([&](int, int) { return c.newPixel; });
     stage.RunFrame(WhiteoutTransition, c.frame, c.frames);
     const Bgr got = stage.FrameAt(3, 1);
-    EXPECT_EQ(got, c.expected) << "frame " << c.frame << " of " << c.frames << ": got " << int(got.b)
-                               << "," << int(got.g) << "," << int(got.r);
+    EXPECT_EQ(got, c.expected) << "frame " << c.frame << " of " << c.frames << ": got "
+                               << int(got.b) << "," << int(got.g) << "," << int(got.r);
   }
 }
 
 // The frame loops are written for speed; every byte of every frame must still be the formula's.
 TEST(Whiteout, EveryFrameMatchesTheFormula) {
   TransitionHarness stage(256, 40);
-  stage.PaintOld([](int c, int r) { return Bgr{uint8_t(c), uint8_t(r * 6 + c), uint8_t(c * 7 + r)}; });
-  stage.PaintNew([](int c, int r) { return Bgr{uint8_t(255 - c), uint8_t(c * 3 + r), uint8_t(r * 5)}; });
+  stage.PaintOld([](int c, int r) {
+    return Bgr{uint8_t(c), uint8_t(r * 6 + c), uint8_t(c * 7 + r)};
+  });
+  stage.PaintNew([](int c, int r) {
+    return Bgr{uint8_t(255 - c), uint8_t(c * 3 + r), uint8_t(r * 5)};
+  });
   const std::vector<uint8_t> old = stage.OldPixels();
   const std::vector<uint8_t> incoming = stage.NewPixels();
   const int frames = 97;
@@ -308,7 +313,8 @@ Cloud CloudFor(uint32_t seed, int width, int height) {
     const int t = static_cast<int>(0.6 * e + 8);
     for (int y = 0; y < side; y += e) {
       for (int x = 0; x < side; x += e) {
-        const int q1 = cell(y, x), q2 = cell(y, x + e), q3 = cell(y + e, x), q4 = cell(y + e, x + e);
+        const int q1 = cell(y, x), q2 = cell(y, x + e), q3 = cell(y + e, x),
+                  q4 = cell(y + e, x + e);
         cell(y + half, x + half) = (q1 + q2 + q3 + q4) / 4 + (draws.Next() % t - t / 2);
         cell(y + e, x + half) = (q3 + q4) / 2 + (draws.Next() % t - t / 2);
         cell(y + half, x + e) = (q2 + q4) / 2 + (draws.Next() % t - t / 2);
@@ -340,7 +346,8 @@ TEST(Burn, FrontFollowsTheCloudOfItsSeed) {
     const int frames = 23;
     for (int i : {0, 3, 8, 11, 12, 17, 22, 23}) {
       const double x = Progress(i, frames);
-      const int32_t a = cloud.smallest + static_cast<int32_t>(x * (cloud.largest - cloud.smallest + 30));
+      const int32_t a =
+          cloud.smallest + static_cast<int32_t>(x * (cloud.largest - cloud.smallest + 30));
       Picture expected(stage.Width(), stage.Height(), kBlack);
       for (int r = 0; r < stage.Height(); ++r) {
         for (int c = 0; c < stage.Width(); ++c) {
@@ -360,7 +367,9 @@ TEST(Burn, FrontFollowsTheCloudOfItsSeed) {
         }
       }
       stage.Frame(BurnTransition, i, frames, 0, 0);
-      ExpectFrameIs(stage, expected, std::to_string(size.width) + "x" + std::to_string(size.height) + " frame " + std::to_string(i));
+      ExpectFrameIs(stage, expected,
+                    std::to_string(size.width) + "x" + std::to_string(size.height) + " frame " +
+                        std::to_string(i));
     }
     stage.End(BurnTransition);
   }
@@ -423,11 +432,9 @@ struct RandomBlocksCase {
 
 TEST(RandomBlocks, BlocksTurnAtTheirThresholds) {
   const RandomBlocksCase cases[] = {
-      {40, 30, 7, 5},     // 7 and 6 do not divide both sides
-      {800, 600, 20, 20}, // 40 x 30 blocks
-      {800, 600, 7, 5},
-      {40, 24, 4, 4},
-      {40, 24, 0, 1},     // a side below 1 is taken as 1
+      {40, 30, 7, 5},                                      // 7 and 6 do not divide both sides
+      {800, 600, 20, 20},                                  // 40 x 30 blocks
+      {800, 600, 7, 5},   {40, 24, 4, 4}, {40, 24, 0, 1},  // a side below 1 is taken as 1
   };
   for (const RandomBlocksCase& c : cases) {
     TransitionHarness stage(c.width, c.height);
@@ -517,12 +524,14 @@ TEST(Shatter, BlocksFallTowardTheirTargets) {
           const int width = std::min(u, s);
           for (int dy = 0; dy < s; ++dy)
             for (int dx = 0; dx < width; ++dx)
-              CopyScreenPixel(stage, expected, w - (b + 1) * s + dx, a * s + dy, w - u + dx, r + dy);
+              CopyScreenPixel(stage, expected, w - (b + 1) * s + dx, a * s + dy, w - u + dx,
+                              r + dy);
         }
       }
       stage.Frame(ShatterTransition, i, frames, 0, c.parameter);
-      ExpectFrameIs(stage, expected, std::to_string(w) + "x" + std::to_string(h) + " blocks of " +
-                                         std::to_string(s) + " frame " + std::to_string(i));
+      ExpectFrameIs(stage, expected,
+                    std::to_string(w) + "x" + std::to_string(h) + " blocks of " +
+                        std::to_string(s) + " frame " + std::to_string(i));
     }
     stage.End(ShatterTransition);
   }
@@ -552,11 +561,13 @@ TEST(FineShatter, PiecesFallTowardTheirTargets) {
           if (u <= 2) u = 2;
           for (int dy = 0; dy < 2; ++dy)
             for (int dx = 0; dx < 2; ++dx)
-              CopyScreenPixel(stage, expected, w - 2 * b - 2 + dx, 2 * a + dy, w - u - 2 + dx, r + dy);
+              CopyScreenPixel(stage, expected, w - 2 * b - 2 + dx, 2 * a + dy, w - u - 2 + dx,
+                              r + dy);
         }
       }
       stage.Frame(FineShatterTransition, i, frames, 0, 0);
-      ExpectFrameIs(stage, expected, std::to_string(w) + "x" + std::to_string(h) + " frame " + std::to_string(i));
+      ExpectFrameIs(stage, expected,
+                    std::to_string(w) + "x" + std::to_string(h) + " frame " + std::to_string(i));
     }
     stage.End(FineShatterTransition);
   }
@@ -647,14 +658,16 @@ TEST(Particles, ParticlesFlyByTheirOffsetsAndTurnAtTheirThresholds) {
           for (int n = 0; n < 2; ++n) {
             for (int m = 0; m < 2; ++m) {
               const int fromColumn = 2 * b + m, fromRow = 2 * a + n;
-              expected.At(column + m, row + n) = th < thresholds[k] ? stage.OldAt(fromColumn, fromRow)
-                                                                    : stage.NewAt(fromColumn, fromRow);
+              expected.At(column + m, row + n) = th < thresholds[k]
+                                                     ? stage.OldAt(fromColumn, fromRow)
+                                                     : stage.NewAt(fromColumn, fromRow);
             }
           }
         }
       }
       stage.Frame(ParticlesTransition, i, frames, 0, 0);
-      ExpectFrameIs(stage, expected, std::to_string(w) + "x" + std::to_string(h) + " frame " + std::to_string(i));
+      ExpectFrameIs(stage, expected,
+                    std::to_string(w) + "x" + std::to_string(h) + " frame " + std::to_string(i));
     }
     stage.End(ParticlesTransition);
   }
@@ -710,7 +723,8 @@ TEST(EffectRandomRun, DrawsTheSharedSequenceAndHandsTheStateBack) {
 // ---------------------------------------------------------------------------------------------
 // Implode and implode-explode: fresh jitter every frame, from the generator as it stands.
 
-// Draws every block of the source picture gathered by numerator / denominator, clipped to the stage.
+// Draws every block of the source picture gathered by numerator / denominator, clipped to the
+// stage.
 void GatherBlocks(TransitionHarness& stage, Picture& expected, GeneratorModel& draws, bool fromOld,
                   int s, int numerator, int denominator) {
   const int w = stage.Width(), h = stage.Height();
@@ -728,7 +742,8 @@ void GatherBlocks(TransitionHarness& stage, Picture& expected, GeneratorModel& d
         for (int m = 0; m < s; ++m) {
           const int row = std::max(0, R) + n, column = std::max(0, Q) + m;
           if (!expected.Inside(column, row)) continue;
-          expected.At(column, row) = fromOld ? stage.OldAt(xb + m, y + n) : stage.NewAt(xb + m, y + n);
+          expected.At(column, row) =
+              fromOld ? stage.OldAt(xb + m, y + n) : stage.NewAt(xb + m, y + n);
         }
       }
     }
@@ -741,11 +756,9 @@ struct ImplodeCase {
 
 TEST(Implode, OldBlocksGatherOverTheNewPicture) {
   const ImplodeCase cases[] = {
-      {40, 24, 4, 4, 1},   // top and right blocks shaken past the edges are clipped
-      {40, 24, 4, 4, 50},
-      {40, 24, 4, 4, 99},  // packed near the centre lines
-      {40, 24, 7, 4, 30},
-      {48, 24, 6, 6, 75},
+      {40, 24, 4, 4, 1},  // top and right blocks shaken past the edges are clipped
+      {40, 24, 4, 4, 50}, {40, 24, 4, 4, 99},  // packed near the centre lines
+      {40, 24, 7, 4, 30}, {48, 24, 6, 6, 75},
   };
   for (const ImplodeCase& c : cases) {
     TransitionHarness stage(c.width, c.height);
@@ -756,18 +769,17 @@ TEST(Implode, OldBlocksGatherOverTheNewPicture) {
     const int p = Percent(c.frame, 100);
     GatherBlocks(stage, expected, draws, true, c.side, 100 - p, 100);
     stage.Frame(ImplodeTransition, c.frame, 100, 0, c.parameter);
-    ExpectFrameIs(stage, expected, "parameter " + std::to_string(c.parameter) + " frame " +
-                                       std::to_string(c.frame));
+    ExpectFrameIs(stage, expected,
+                  "parameter " + std::to_string(c.parameter) + " frame " + std::to_string(c.frame));
   }
 }
 
 TEST(ImplodeExplode, OldBlocksGatherWhileNewBlocksSpreadOnBlack) {
   const ImplodeCase cases[] = {
-      {40, 24, 4, 4, 5},   // only old blocks
-      {40, 24, 4, 4, 10},  // new blocks start, all at the centre
-      {40, 24, 4, 4, 50},
-      {40, 24, 4, 4, 90},  // old blocks all at the centre, the last time
-      {40, 24, 4, 4, 95},  // only new blocks
+      {40, 24, 4, 4, 5},                       // only old blocks
+      {40, 24, 4, 4, 10},                      // new blocks start, all at the centre
+      {40, 24, 4, 4, 50}, {40, 24, 4, 4, 90},  // old blocks all at the centre, the last time
+      {40, 24, 4, 4, 95},                      // only new blocks
       {48, 24, 6, 6, 33},
   };
   for (const ImplodeCase& c : cases) {
@@ -780,8 +792,8 @@ TEST(ImplodeExplode, OldBlocksGatherWhileNewBlocksSpreadOnBlack) {
     if (p <= 90) GatherBlocks(stage, expected, draws, true, c.side, 90 - p, 90);
     if (p >= 10) GatherBlocks(stage, expected, draws, false, c.side, p - 10, 90);
     stage.Frame(ImplodeExplodeTransition, c.frame, 100, 0, c.parameter);
-    ExpectFrameIs(stage, expected, "parameter " + std::to_string(c.parameter) + " frame " +
-                                       std::to_string(c.frame));
+    ExpectFrameIs(stage, expected,
+                  "parameter " + std::to_string(c.parameter) + " frame " + std::to_string(c.frame));
   }
 }
 

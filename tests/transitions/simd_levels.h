@@ -9,9 +9,12 @@
 
 inline const char* SimdLevelName(platform::SimdLevel level) {
   switch (level) {
-    case platform::SimdLevel::kAvx2: return "avx2";
-    case platform::SimdLevel::kSse2: return "sse2";
-    case platform::SimdLevel::kScalar: break;
+    case platform::SimdLevel::kAvx2:
+      return "avx2";
+    case platform::SimdLevel::kSse2:
+      return "sse2";
+    case platform::SimdLevel::kScalar:
+      break;
   }
   return "scalar";
 }

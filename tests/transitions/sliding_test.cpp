@@ -73,11 +73,13 @@ Bgr PushPixel(uint16_t d, int s, const TransitionHarness& t, int i, int n, int c
   const double x = Progress(i, n);
   if (d == 1 || d == 16) {
     const int j = static_cast<int>(x * h);
-    if (StripMovesDown(d, c / (w / s))) return r < h - j ? t.OldAt(c, r + j) : t.NewAt(c, r - (h - j));
+    if (StripMovesDown(d, c / (w / s)))
+      return r < h - j ? t.OldAt(c, r + j) : t.NewAt(c, r - (h - j));
     return r < j ? t.NewAt(c, h - j + r) : t.OldAt(c, r - j);
   }
   const int g = static_cast<int>(x * w);
-  if (BandMovesLeft(d, BandOf(t, s, r))) return c < w - g ? t.OldAt(c + g, r) : t.NewAt(c - (w - g), r);
+  if (BandMovesLeft(d, BandOf(t, s, r)))
+    return c < w - g ? t.OldAt(c + g, r) : t.NewAt(c - (w - g), r);
   return c < g ? t.NewAt(w - g + c, r) : t.OldAt(c - g, r);
 }
 
@@ -114,10 +116,14 @@ Bgr StretchPixel(uint16_t d, const TransitionHarness& t, int i, int n, int c, in
   const int e = (h * i) / n;
   const int f = (w * i) / n;
   switch (d) {
-    case 1: return r < e ? t.NewAt(c, r) : t.NewAt(c, e);
-    case 16: return r >= h - e ? t.NewAt(c, r) : t.NewAt(c, std::min(h - e, h - 1));
-    case 4: return c < f ? t.NewAt(c, r) : t.NewAt(f, r);
-    default: return c >= w - f ? t.NewAt(c, r) : t.NewAt(std::min(w - f, w - 1), r);
+    case 1:
+      return r < e ? t.NewAt(c, r) : t.NewAt(c, e);
+    case 16:
+      return r >= h - e ? t.NewAt(c, r) : t.NewAt(c, std::min(h - e, h - 1));
+    case 4:
+      return c < f ? t.NewAt(c, r) : t.NewAt(f, r);
+    default:
+      return c >= w - f ? t.NewAt(c, r) : t.NewAt(std::min(w - f, w - 1), r);
   }
 }
 
@@ -136,7 +142,8 @@ Bgr BlindsPixel(uint16_t d, int parameter, const TransitionHarness& t, int i, in
     if (d == 1) {
       isNew = r - b < static_cast<int>(static_cast<float>(h) * xs / static_cast<float>(k));
     } else {
-      isNew = !(r - b < static_cast<int>((1.0f - xs) * static_cast<float>(h) / static_cast<float>(k)));
+      isNew =
+          !(r - b < static_cast<int>((1.0f - xs) * static_cast<float>(h) / static_cast<float>(k)));
     }
   } else {
     int slat = 0;
@@ -151,8 +158,14 @@ Bgr BlindsPixel(uint16_t d, int parameter, const TransitionHarness& t, int i, in
 
 std::vector<SlideCase> SlideCases() {
   std::vector<SlideCase> cases;
-  for (auto [direction, strips] : {std::pair<uint16_t, int>{1, 8}, {64, 8}, {16, 1}, {1, 1},
-                                   {4, 1}, {64, 1}, {16, 4}, {4, 5}}) {
+  for (auto [direction, strips] : {std::pair<uint16_t, int>{1, 8},
+                                   {64, 8},
+                                   {16, 1},
+                                   {1, 1},
+                                   {4, 1},
+                                   {64, 1},
+                                   {16, 4},
+                                   {4, 5}}) {
     const uint16_t d = direction;
     const int s = strips;
     cases.push_back({"push", PushTransition, d, s,
@@ -191,10 +204,10 @@ TEST(SlidingTransitions, EveryFrameFollowsTheFormulas) {
       for (int n : {1, 7, 13}) {
         for (int i = 0; i <= n; ++i) {
           harness.RunFrame(slide.routine, i, n, slide.direction, slide.parameter);
-          ASSERT_TRUE(FrameMatches(harness, [&](int c, int r) {
-            return slide.pixel(harness, i, n, c, r);
-          })) << slide.name << " direction " << slide.direction << " parameter "
-              << slide.parameter << " stage " << w << "x" << h << " frame " << i << " of " << n;
+          ASSERT_TRUE(
+              FrameMatches(harness, [&](int c, int r) { return slide.pixel(harness, i, n, c, r); }))
+              << slide.name << " direction " << slide.direction << " parameter " << slide.parameter
+              << " stage " << w << "x" << h << " frame " << i << " of " << n;
         }
       }
     }
@@ -424,9 +437,8 @@ TEST(DoorsTransition, EveryFrameFollowsTheDoorConstruction) {
       for (int i = 0; i <= n; ++i) {
         harness.RunFrame(DoorsTransition, i, n, 0, 1);
         const std::vector<Bgr> want = DoorsReference(harness, i, n);
-        ASSERT_TRUE(FrameMatches(harness, [&](int c, int r) {
-          return want[size_t(r) * harness.Width() + c];
-        }))
+        ASSERT_TRUE(FrameMatches(
+            harness, [&](int c, int r) { return want[size_t(r) * harness.Width() + c]; }))
             << w << "x" << h << " frame " << i << " of " << n;
       }
     }
@@ -487,7 +499,8 @@ std::vector<bool> ClockReference(int w, int h, int deg) {
   for (int r = 0; r < h; ++r) {
     for (int c = 0; c < w; ++c) {
       const bool upperRight = r >= cy && c >= cx;
-      if ((quadrant >= 1 && upperRight) || (quadrant >= 2 && c >= cx) || (quadrant >= 3 && r < cy)) {
+      if ((quadrant >= 1 && upperRight) || (quadrant >= 2 && c >= cx) ||
+          (quadrant >= 3 && r < cy)) {
         mark(c, r);
       }
     }
@@ -514,7 +527,8 @@ std::vector<bool> ClockReference(int w, int h, int deg) {
       break;
     default:
       for (int k = 0; k < cx; ++k)
-        for (int j = 0; j < std::min(reach(k, cx, cy, h - cy), h - cy); ++j) mark(cx - 1 - k, cy + j);
+        for (int j = 0; j < std::min(reach(k, cx, cy, h - cy), h - cy); ++j)
+          mark(cx - 1 - k, cy + j);
       break;
   }
   return isNew;
@@ -530,9 +544,13 @@ TEST(ClockTransition, EveryFrameFollowsTheHand) {
     for (int i = 1; i < n; i += step) {
       harness.RunFrame(ClockTransition, i, n);
       const std::vector<bool> isNew = ClockReference(w, h, i);
-      ASSERT_TRUE(FrameMatches(harness, [&](int c, int r) {
-        return isNew[size_t(r) * harness.Width() + c] ? harness.NewAt(c, r) : harness.OldAt(c, r);
-      })) << w << "x" << h << " at " << i << " degrees";
+      ASSERT_TRUE(FrameMatches(harness,
+                               [&](int c, int r) {
+                                 return isNew[size_t(r) * harness.Width() + c]
+                                            ? harness.NewAt(c, r)
+                                            : harness.OldAt(c, r);
+                               }))
+          << w << "x" << h << " at " << i << " degrees";
     }
   }
 }
@@ -659,14 +677,14 @@ struct RoutineRecord {
 };
 
 const RoutineRecord kRecords[] = {
-    {PushTransition, 1, 8},    {PushTransition, 64, 8},    {PushTransition, 16, 1},
-    {PushTransition, 4, 1},    {CoverTransition, 1, 8},    {CoverTransition, 64, 8},
-    {CoverTransition, 16, 1},  {CoverTransition, 4, 1},    {WipeTransition, 1, 8},
-    {WipeTransition, 64, 8},   {WipeTransition, 16, 1},    {WipeTransition, 4, 1},
-    {StretchTransition, 16, 1}, {StretchTransition, 1, 1}, {StretchTransition, 4, 1},
-    {StretchTransition, 64, 1}, {BlindsTransition, 1, 16}, {BlindsTransition, 16, 16},
-    {BlindsTransition, 64, 16}, {BlindsTransition, 4, 16}, {DoorsTransition, 0, 1},
-    {ClockTransition, 0, 0},   {PinwheelTransition, 0, 12}, {CutTransition, 0, 0},
+    {PushTransition, 1, 8},      {PushTransition, 64, 8},     {PushTransition, 16, 1},
+    {PushTransition, 4, 1},      {CoverTransition, 1, 8},     {CoverTransition, 64, 8},
+    {CoverTransition, 16, 1},    {CoverTransition, 4, 1},     {WipeTransition, 1, 8},
+    {WipeTransition, 64, 8},     {WipeTransition, 16, 1},     {WipeTransition, 4, 1},
+    {StretchTransition, 16, 1},  {StretchTransition, 1, 1},   {StretchTransition, 4, 1},
+    {StretchTransition, 64, 1},  {BlindsTransition, 1, 16},   {BlindsTransition, 16, 16},
+    {BlindsTransition, 64, 16},  {BlindsTransition, 4, 16},   {DoorsTransition, 0, 1},
+    {ClockTransition, 0, 0},     {PinwheelTransition, 0, 12}, {CutTransition, 0, 0},
     {CrossFadeTransition, 0, 1},
 };
 
@@ -678,10 +696,12 @@ TEST(SlidingTransitions, EveryFrameStaysInsideTheBuffers) {
       harness.PaintDistinct();
       for (int n : {1, 2, 7, 150}) {
         harness.Begin(record.routine, record.direction, record.parameter);
-        for (int i = 0; i <= n; ++i) harness.Frame(record.routine, i, n, record.direction, record.parameter);
-        const bool strips = (record.routine == PushTransition || record.routine == CoverTransition ||
-                             record.routine == WipeTransition) &&
-                            (record.direction == 1 || record.direction == 16);
+        for (int i = 0; i <= n; ++i)
+          harness.Frame(record.routine, i, n, record.direction, record.parameter);
+        const bool strips =
+            (record.routine == PushTransition || record.routine == CoverTransition ||
+             record.routine == WipeTransition) &&
+            (record.direction == 1 || record.direction == 16);
         if (!strips || w % record.parameter == 0) {
           EXPECT_TRUE(harness.FrameIsNew()) << w << "x" << h << " N " << n;
         }

@@ -9,10 +9,17 @@
 template <class Begin, class Frame, class End>
 int32_t RunPhases(uint32_t phase, const EffectCallBlock* block, Begin begin, Frame frame, End end) {
   switch (phase) {
-    case EFFECT_BEGIN: begin(block); break;
-    case EFFECT_FRAME: frame(block); break;
-    case EFFECT_END: end(); break;
-    default: break;
+    case EFFECT_BEGIN:
+      begin(block);
+      break;
+    case EFFECT_FRAME:
+      frame(block);
+      break;
+    case EFFECT_END:
+      end();
+      break;
+    default:
+      break;
   }
   return 0;
 }

@@ -56,7 +56,7 @@ inline bool HasStage(const EffectCallBlock* block, int32_t minimum = 1) {
 // The view of a block that HasStage accepts.
 inline StageView ViewOf(const EffectCallBlock& block) {
   return StageView{block.oldPixels, block.newPixels, block.framePixels, block.width,
-                   block.height, block.frame, block.frames};
+                   block.height,    block.frame,     block.frames};
 }
 
 // Both at once, for a routine that keeps the view.

@@ -2,8 +2,8 @@
 #include <memory>
 #include <new>
 
-#include "transitions/routines/common/stage_view.h"
 #include "transitions/routines/common/routine_state.h"
+#include "transitions/routines/common/stage_view.h"
 #include "transitions/transition_routines.h"
 
 // A pinch line crosses the stage from the right edge to the left; each column of the old picture

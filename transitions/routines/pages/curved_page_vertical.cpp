@@ -61,9 +61,7 @@ void Frame(const EffectCallBlock& block) {
   const int64_t n = (3 * static_cast<int64_t>(h) * p) / 100;
   const int64_t halfWidth = w / 2;
   const int64_t heightSquared = static_cast<int64_t>(h) * h;
-  auto inset = [&](int64_t k) {
-    return static_cast<int32_t>((k * k * halfWidth) / heightSquared);
-  };
+  auto inset = [&](int64_t k) { return static_cast<int32_t>((k * k * halfWidth) / heightSquared); };
   for (int32_t r = 0; r < h; ++r) {
     const uint8_t* picture;
     int32_t rowInset;

@@ -66,8 +66,8 @@ PageRegion PageQuarterRegion(const StageView& stage, int quarter) {
   const int32_t bottomHeight = stage.height / 2;
   const bool right = quarter >= 2;
   const bool top = quarter % 2 == 1;
-  const size_t offset = (top ? bottomHeight * region.stride : 0) +
-                        (right ? 3 * static_cast<size_t>(leftWidth) : 0);
+  const size_t offset =
+      (top ? bottomHeight * region.stride : 0) + (right ? 3 * static_cast<size_t>(leftWidth) : 0);
   region.oldPixels += offset;
   region.newPixels += offset;
   region.framePixels += offset;
@@ -100,7 +100,8 @@ PageCylinderRenderer::Geometry PageCylinderRenderer::BuildCylinderTables(
   for (int32_t idx = 0; idx < K; ++idx) {
     const double k = K - idx;
     const double wd = roll ? k * m : k * m - R;
-    // The quotient reaches exactly 1 at the cylinder's rim; keep rounding from leaving asin's domain.
+    // The quotient reaches exactly 1 at the cylinder's rim; keep rounding from leaving asin's
+    // domain.
     const double A = std::asin(std::clamp(wd / R, -1.0, 1.0));
     const double along = k * (o * o);
     const double across = k * m * o;
@@ -168,8 +169,8 @@ void PageCylinderRenderer::Render(const PageRegion& region, const PageCylinder& 
 }
 
 template <bool kMirrored>
-void PageCylinderRenderer::RenderRows(const PageRegion& region, const Geometry& geometry,
-                                      double R, double H) {
+void PageCylinderRenderer::RenderRows(const PageRegion& region, const Geometry& geometry, double R,
+                                      double H) {
   const int32_t rw = region.width;
   const int32_t rh = region.height;
   const double m = geometry.m;

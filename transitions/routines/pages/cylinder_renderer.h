@@ -8,8 +8,8 @@
 #include <cstdint>
 
 #include "transitions/routines/common/stage_view.h"
-#include "transitions/transition_call_block.h"
 #include "transitions/routines/pages/cylinder_tables.h"
+#include "transitions/transition_call_block.h"
 
 // A rectangle of the stage in its own coordinates: column 0 at its left, row 0 at its bottom.
 struct PageRegion {
@@ -61,9 +61,10 @@ class PageCylinderRenderer {
   void RenderRows(const PageRegion& region, const Geometry& geometry, double R, double H);
   template <class Columns>
   void DrawFold(const Columns& columns, const PageRegion& region, uint8_t* frameRow, int32_t P,
-                int32_t first, int32_t end, double x0, double y0, double stepX,
-                double stepY) const;
-  uint8_t Shade(uint8_t channel, int32_t shade) const { return m_saturation[256 + channel + shade]; }
+                int32_t first, int32_t end, double x0, double y0, double stepX, double stepY) const;
+  uint8_t Shade(uint8_t channel, int32_t shade) const {
+    return m_saturation[256 + channel + shade];
+  }
 
   PageShape m_shape;
   uint8_t m_saturation[768] = {};

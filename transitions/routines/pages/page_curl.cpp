@@ -1,5 +1,5 @@
-#include "transitions/routines/pages/cylinder_renderer.h"
 #include "transitions/routines/common/routine_state.h"
+#include "transitions/routines/pages/cylinder_renderer.h"
 #include "transitions/transition_routines.h"
 
 // The old picture curls away around a cylinder; each use takes the next preset.
@@ -7,8 +7,8 @@ namespace {
 
 constexpr int32_t kPresetCount = 14;
 constexpr PageCylinder kPresets[kPresetCount] = {
-    {2, 1, 30},  {-4, -3, 40}, {1, 3, 20},  {2, -1, 50}, {3, 5, 25},  {-7, -1, 30}, {1, 1, 40},
-    {7, -1, 30}, {3, 1, 60},   {1, 1, 20},  {3, 5, 40},  {7, -1, 30}, {2, 6, 35},   {10, 1, 25},
+    {2, 1, 30},  {-4, -3, 40}, {1, 3, 20}, {2, -1, 50}, {3, 5, 25},  {-7, -1, 30}, {1, 1, 40},
+    {7, -1, 30}, {3, 1, 60},   {1, 1, 20}, {3, 5, 40},  {7, -1, 30}, {2, 6, 35},   {10, 1, 25},
 };
 
 // What the routine keeps from Begin to End.

@@ -1,5 +1,5 @@
-#include "transitions/routines/pages/cylinder_renderer.h"
 #include "transitions/routines/common/routine_state.h"
+#include "transitions/routines/pages/cylinder_renderer.h"
 #include "transitions/transition_routines.h"
 
 // The old picture rolls up like a page around a cylinder; each use takes the next preset.
@@ -7,9 +7,8 @@ namespace {
 
 constexpr int32_t kPresetCount = 13;
 constexpr PageCylinder kPresets[kPresetCount] = {
-    {2, 1, 50},   {-4, 3, 175}, {5, -3, 200}, {-2, 1, 50},  {1, 1, 75},
-    {2, -1, 100}, {-3, 1, 175}, {7, -1, 75},  {3, 1, 125},  {-5, 1, 75},
-    {2, 1, 100},  {-2, 1, 100}, {10, 1, 200},
+    {2, 1, 50},  {-4, 3, 175}, {5, -3, 200}, {-2, 1, 50}, {1, 1, 75},   {2, -1, 100}, {-3, 1, 175},
+    {7, -1, 75}, {3, 1, 125},  {-5, 1, 75},  {2, 1, 100}, {-2, 1, 100}, {10, 1, 200},
 };
 
 // What the routine keeps from Begin to End.

@@ -1,5 +1,5 @@
-#include "transitions/routines/pages/cylinder_renderer.h"
 #include "transitions/routines/common/routine_state.h"
+#include "transitions/routines/pages/cylinder_renderer.h"
 #include "transitions/transition_routines.h"
 
 // Each quarter of the old picture rolls up toward its outer corner.

@@ -17,12 +17,12 @@
 namespace perspective {
 
 struct CardPose {
-  bool showsNew = false;     // second half: the card is the new picture
-  bool highRecedes = true;   // first half: lines f and up recede
-  int32_t f = 0;             // half-size across the axis
-  int32_t g = 0;             // half-size along it: a line is 2g pixels long
-  int32_t aR = 0, iR = 0;    // receding half: projected width, shortening of its outer edge
-  int32_t aL = 0, iL = 0;    // approaching half: projected width, lengthening of its outer edge
+  bool showsNew = false;    // second half: the card is the new picture
+  bool highRecedes = true;  // first half: lines f and up recede
+  int32_t f = 0;            // half-size across the axis
+  int32_t g = 0;            // half-size along it: a line is 2g pixels long
+  int32_t aR = 0, iR = 0;   // receding half: projected width, shortening of its outer edge
+  int32_t aL = 0, iL = 0;   // approaching half: projected width, lengthening of its outer edge
 };
 
 // x = i / N; the first half lasts while x <= 0.5 (includeMiddle) or x < 0.5.
@@ -83,10 +83,9 @@ inline CardLine PlanCardLine(const CardPose& pose, int32_t line) {
     if (k >= pose.aR) return result;
     const int32_t sourceDistance = static_cast<int32_t>((static_cast<int64_t>(k) * f) / pose.aR);
     result.sourceLine = onHighSide ? f + sourceDistance : f - 1 - sourceDistance;
-    const int32_t shortening =
-        static_cast<int32_t>((static_cast<int64_t>(k) * pose.iR) / pose.aR);
-    result.span = MakeSpan(shortening, len - 1 - shortening, 0, 1, len, len - 2 * shortening,
-                           len - 1);
+    const int32_t shortening = static_cast<int32_t>((static_cast<int64_t>(k) * pose.iR) / pose.aR);
+    result.span =
+        MakeSpan(shortening, len - 1 - shortening, 0, 1, len, len - 2 * shortening, len - 1);
     return result;
   }
   const int32_t distance = onHighSide ? line - f + 1 : f - line;  // aL - k, from 1 to f

@@ -105,7 +105,7 @@ class ColumnPlans {
   };
 
   // Byte offsets of the first 16 pixels, for short background runs.
-  static constexpr int32_t kIdentity[16] = {0, 3, 6, 9, 12, 15, 18, 21,
+  static constexpr int32_t kIdentity[16] = {0,  3,  6,  9,  12, 15, 18, 21,
                                             24, 27, 30, 33, 36, 39, 42, 45};
 
   static bool SameSpan(const ResampledSpan& a, const ResampledSpan& b) {

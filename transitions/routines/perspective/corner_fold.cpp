@@ -45,8 +45,7 @@ void DrawScreenRow(const EffectCallBlock& block, int64_t n, int32_t screenRow) {
   }
   std::memcpy(frameRow + newEnd * 3, oldRow + newEnd * 3,
               static_cast<size_t>(flapBegin - newEnd) * 3);
-  std::memcpy(frameRow + flapEnd * 3, oldRow + flapEnd * 3,
-              static_cast<size_t>(w - flapEnd) * 3);
+  std::memcpy(frameRow + flapEnd * 3, oldRow + flapEnd * 3, static_cast<size_t>(w - flapEnd) * 3);
   // Column X' takes old screen row n - X', that is buffer row h - 1 - n + X'.
   for (int64_t column = flapBegin; column < flapEnd; ++column) {
     const int64_t sourceRow = h - 1 - n + column;

@@ -48,14 +48,22 @@ template <bool kWideReads>
 void WalkPieceOf(int32_t count, uint8_t* out, const uint8_t* source, const int32_t* offsets,
                  size_t stride, int32_t rows, uint64_t position, uint64_t increment) {
   switch (count) {
-    case 1: return WalkPiece<1, kWideReads>(out, source, offsets, stride, rows, position, increment);
-    case 2: return WalkPiece<2, kWideReads>(out, source, offsets, stride, rows, position, increment);
-    case 3: return WalkPiece<3, kWideReads>(out, source, offsets, stride, rows, position, increment);
-    case 4: return WalkPiece<4, kWideReads>(out, source, offsets, stride, rows, position, increment);
-    case 5: return WalkPiece<5, kWideReads>(out, source, offsets, stride, rows, position, increment);
-    case 6: return WalkPiece<6, kWideReads>(out, source, offsets, stride, rows, position, increment);
-    case 7: return WalkPiece<7, kWideReads>(out, source, offsets, stride, rows, position, increment);
-    default: return WalkPiece<8, kWideReads>(out, source, offsets, stride, rows, position, increment);
+    case 1:
+      return WalkPiece<1, kWideReads>(out, source, offsets, stride, rows, position, increment);
+    case 2:
+      return WalkPiece<2, kWideReads>(out, source, offsets, stride, rows, position, increment);
+    case 3:
+      return WalkPiece<3, kWideReads>(out, source, offsets, stride, rows, position, increment);
+    case 4:
+      return WalkPiece<4, kWideReads>(out, source, offsets, stride, rows, position, increment);
+    case 5:
+      return WalkPiece<5, kWideReads>(out, source, offsets, stride, rows, position, increment);
+    case 6:
+      return WalkPiece<6, kWideReads>(out, source, offsets, stride, rows, position, increment);
+    case 7:
+      return WalkPiece<7, kWideReads>(out, source, offsets, stride, rows, position, increment);
+    default:
+      return WalkPiece<8, kWideReads>(out, source, offsets, stride, rows, position, increment);
   }
 }
 
@@ -130,10 +138,10 @@ void FlapRows::BuildPieces() {
     piece.count = 1;
     piece.margin = margin;
     const int64_t shown = static_cast<int64_t>(h) - 2 * static_cast<int64_t>(margin);
-    piece.reciprocal =
-        shown > 0 ? ((static_cast<uint64_t>(h) << 32) + static_cast<uint64_t>(shown) - 1) /
-                        static_cast<uint64_t>(shown)
-                  : 0;
+    piece.reciprocal = shown > 0
+                           ? ((static_cast<uint64_t>(h) << 32) + static_cast<uint64_t>(shown) - 1) /
+                                 static_cast<uint64_t>(shown)
+                           : 0;
   }
   for (int32_t p = 0; p < m_pieceCount; ++p) {
     Piece& piece = m_pieces[p];
@@ -199,8 +207,7 @@ void FlapRows::Draw(uint8_t* frame, const uint8_t* source, const uint8_t* backgr
   DrawBackground(frame, background);
   for (int32_t band = 0; band < m_height; band += kBandRows) {
     const int32_t bandEnd = std::min(band + kBandRows, m_height);
-    for (int32_t p = 0; p < m_pieceCount; ++p)
-      DrawPiece(m_pieces[p], band, bandEnd, frame, source);
+    for (int32_t p = 0; p < m_pieceCount; ++p) DrawPiece(m_pieces[p], band, bandEnd, frame, source);
   }
 }
 

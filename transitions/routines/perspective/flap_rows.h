@@ -48,8 +48,8 @@ class FlapRows {
   void DrawPiece(const Piece& piece, int32_t rowBegin, int32_t rowEnd, uint8_t* frame,
                  const uint8_t* source) const;
 
-  std::unique_ptr<int32_t[]> m_offsets;    // byte offset of each column's source pixel in its row
-  std::unique_ptr<int32_t[]> m_margins;    // per column, -1 outside the flap
+  std::unique_ptr<int32_t[]> m_offsets;  // byte offset of each column's source pixel in its row
+  std::unique_ptr<int32_t[]> m_margins;  // per column, -1 outside the flap
   std::unique_ptr<Piece[]> m_pieces;
   std::unique_ptr<int32_t[]> m_drawnEdge;  // by d = min(row, height - 1 - row): the drawn
                                            // columns' far edge from the hinge

@@ -67,8 +67,8 @@ void DrawInFront(const EffectCallBlock& block, int64_t u, int64_t z, int64_t hc)
     const int64_t widening = (q * (visible - j)) / bh;
     const int64_t widened = w + 2 * widening;
     const int64_t first = (w * widening) / widened;
-    const auto span = MakeSpan(0, w - 1, static_cast<int32_t>(first), 1, w,
-                               static_cast<int32_t>(widened), w - 1);
+    const auto span =
+        MakeSpan(0, w - 1, static_cast<int32_t>(first), 1, w, static_cast<int32_t>(widened), w - 1);
     perspective::DrawRow(block.framePixels + row * stride, block.newPixels + sourceRow * stride,
                          nullptr, w, span);
   }

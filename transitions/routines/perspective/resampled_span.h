@@ -104,8 +104,8 @@ inline void DrawRow(uint8_t* frameRow, const uint8_t* sourceRow, const uint8_t* 
       wide = 0;
     } else {
       // Smallest t whose source index passes width - 2.
-      const int64_t passing = ((roomInSource + 1) * span.destinationLength +
-                               span.sourceLength - 1) / span.sourceLength;
+      const int64_t passing =
+          ((roomInSource + 1) * span.destinationLength + span.sourceLength - 1) / span.sourceLength;
       if (passing < wide) wide = passing;
     }
     WalkUnclamped(frameRow + lo * 3, sourceRow + span.first * 3, span.reciprocal, count,

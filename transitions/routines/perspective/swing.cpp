@@ -2,10 +2,10 @@
 #include <cstdint>
 
 #include "transitions/routines/common/formula_constants.h"
-#include "transitions/routines/perspective/flap_rows.h"
-#include "transitions/routines/common/stage_view.h"
-#include "transitions/routines/perspective/resampled_span.h"
 #include "transitions/routines/common/routine_state.h"
+#include "transitions/routines/common/stage_view.h"
+#include "transitions/routines/perspective/flap_rows.h"
+#include "transitions/routines/perspective/resampled_span.h"
 #include "transitions/transition_routines.h"
 
 // The old picture is a flap hinged at one stage edge that swings away from the viewer over the
@@ -23,9 +23,9 @@ struct SwingState {
 SwingState& State() { return RoutineState<SwingState>(); }
 
 struct SwingPose {
-  int32_t cw = 0;  // projected width of a flap hinged at a side edge
-  int32_t ch = 0;  // projected height of a flap hinged at the top or bottom edge
-  int32_t l = 0;   // rows the free side edge is shorter by at each end
+  int32_t cw = 0;             // projected width of a flap hinged at a side edge
+  int32_t ch = 0;             // projected height of a flap hinged at the top or bottom edge
+  int32_t l = 0;              // rows the free side edge is shorter by at each end
   int32_t halfNarrowing = 0;  // mw / 2: columns the free top or bottom edge is narrower by
 };
 

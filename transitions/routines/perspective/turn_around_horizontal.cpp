@@ -1,7 +1,7 @@
 #include <cstdint>
 
-#include "transitions/routines/perspective/card_pose.h"
 #include "transitions/routines/common/stage_view.h"
+#include "transitions/routines/perspective/card_pose.h"
 #include "transitions/routines/perspective/resampled_span.h"
 #include "transitions/transition_routines.h"
 

@@ -1,9 +1,9 @@
 #include <cstdint>
 
+#include "transitions/routines/common/routine_state.h"
+#include "transitions/routines/common/stage_view.h"
 #include "transitions/routines/perspective/card_pose.h"
 #include "transitions/routines/perspective/column_plans.h"
-#include "transitions/routines/common/stage_view.h"
-#include "transitions/routines/common/routine_state.h"
 #include "transitions/transition_routines.h"
 
 // The picture turns about its vertical centre line. The card's lines are stage columns, so the

@@ -51,13 +51,14 @@ void BurnPixelsAvx2(uint8_t* frame, const uint8_t* old, const uint8_t* in, const
     const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(heights + p));
     const __m128i keeps = NarrowMask(_mm256_cmpgt_epi16(v, belowThreshold));
     const __m128i takes = NarrowMask(_mm256_cmpgt_epi16(freshBelow, v));
-    const __m128i yellows =
-        NarrowMask(_mm256_and_si256(_mm256_cmpgt_epi16(v, beforeYellow), _mm256_cmpgt_epi16(yellowTo, v)));
+    const __m128i yellows = NarrowMask(
+        _mm256_and_si256(_mm256_cmpgt_epi16(v, beforeYellow), _mm256_cmpgt_epi16(yellowTo, v)));
     const size_t byte = 3 * p;
     for (int c = 0; c < 3; ++c) {
       const __m128i o = _mm_loadu_si128(reinterpret_cast<const __m128i*>(old + byte + 16 * c));
       const __m128i n = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + byte + 16 * c));
-      const __m128i glow = _mm_blendv_epi8(orange[c], yellow[c], _mm_shuffle_epi8(yellows, pixelOfByte[c]));
+      const __m128i glow =
+          _mm_blendv_epi8(orange[c], yellow[c], _mm_shuffle_epi8(yellows, pixelOfByte[c]));
       const __m128i below = _mm_blendv_epi8(glow, n, _mm_shuffle_epi8(takes, pixelOfByte[c]));
       const __m128i out = _mm_blendv_epi8(below, o, _mm_shuffle_epi8(keeps, pixelOfByte[c]));
       _mm_storeu_si128(reinterpret_cast<__m128i*>(frame + byte + 16 * c), out);

@@ -7,11 +7,11 @@
 #include <new>
 
 #include "effects/effect_random.h"
+#include "transitions/routines/common/phase_runner.h"
+#include "transitions/routines/common/routine_state.h"
+#include "transitions/routines/common/stage_view.h"
 #include "transitions/routines/pixels/shatter_fall.h"
 #include "transitions/routines/pixels/shatter_landing_kernels.h"
-#include "transitions/routines/common/phase_runner.h"
-#include "transitions/routines/common/stage_view.h"
-#include "transitions/routines/common/routine_state.h"
 #include "transitions/transition_routines.h"
 
 namespace {

@@ -5,10 +5,10 @@
 #include <cstring>
 #include <vector>
 
-#include "transitions/routines/pixels/draw_below.h"
 #include "effects/effect_random.h"
-#include "transitions/routines/pixels/rect_copy.h"
 #include "transitions/routines/common/routine_state.h"
+#include "transitions/routines/pixels/draw_below.h"
+#include "transitions/routines/pixels/rect_copy.h"
 
 namespace {
 
@@ -75,7 +75,8 @@ void DrawBlocks(const StageView& stage, const uint8_t* source, int32_t side,
         CopyPixelRect(stage, source, b * s, a * s, s, s, column, row);
         continue;
       }
-      uint8_t* to = stage.framePixels + static_cast<size_t>(row) * stride + static_cast<size_t>(column) * 3;
+      uint8_t* to =
+          stage.framePixels + static_cast<size_t>(row) * stride + static_cast<size_t>(column) * 3;
       for (int32_t r = 0; r < s; ++r) {
         if constexpr (kSide > 0) {
           std::memcpy(to + r * stride, from + r * stride, kSide * 3);

@@ -3,9 +3,9 @@
 
 #include <cstring>
 
+#include "transitions/routines/common/stage_view.h"
 #include "transitions/routines/pixels/block_side.h"
 #include "transitions/routines/pixels/gathered_blocks.h"
-#include "transitions/routines/common/stage_view.h"
 #include "transitions/transition_routines.h"
 
 int32_t ImplodeTransition(uint32_t phase, EffectCallBlock* block) {

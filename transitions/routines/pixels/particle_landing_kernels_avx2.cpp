@@ -16,9 +16,10 @@ void ParticleLandingsAvx2(uint32_t* landings, const ParticleRow& row) {
     const __m256i dx = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row.dx + b));
     const __m256i dy = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row.dy + b));
     const __m256i r = _mm256_add_epi32(firstRow, _mm256_srai_epi32(_mm256_mullo_epi32(o, dy), 10));
-    const __m256i column = _mm256_add_epi32(twiceB, _mm256_srai_epi32(_mm256_mullo_epi32(o, dx), 10));
-    const __m256i landing =
-        _mm256_add_epi32(_mm256_mullo_epi32(r, stride), _mm256_add_epi32(column, _mm256_add_epi32(column, column)));
+    const __m256i column =
+        _mm256_add_epi32(twiceB, _mm256_srai_epi32(_mm256_mullo_epi32(o, dx), 10));
+    const __m256i landing = _mm256_add_epi32(
+        _mm256_mullo_epi32(r, stride), _mm256_add_epi32(column, _mm256_add_epi32(column, column)));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(landings + b), landing);
   }
   ParticleLandingsScalar(landings, row, b);

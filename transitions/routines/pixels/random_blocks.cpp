@@ -5,10 +5,10 @@
 #include <new>
 
 #include "effects/effect_random.h"
-#include "transitions/routines/pixels/block_side.h"
 #include "transitions/routines/common/phase_runner.h"
-#include "transitions/routines/common/stage_view.h"
 #include "transitions/routines/common/routine_state.h"
+#include "transitions/routines/common/stage_view.h"
+#include "transitions/routines/pixels/block_side.h"
 #include "transitions/transition_routines.h"
 
 namespace {

@@ -40,7 +40,9 @@ inline void CopyPixelRect(const StageView& stage, const uint8_t* source, int32_t
   if (columns <= 0 || rows <= 0) return;
   const size_t stride = stage.RowBytes();
   const size_t span = static_cast<size_t>(columns) * 3;
-  const uint8_t* from = source + static_cast<size_t>(sourceRow) * stride + static_cast<size_t>(sourceColumn) * 3;
-  uint8_t* to = stage.framePixels + static_cast<size_t>(row) * stride + static_cast<size_t>(column) * 3;
+  const uint8_t* from =
+      source + static_cast<size_t>(sourceRow) * stride + static_cast<size_t>(sourceColumn) * 3;
+  uint8_t* to =
+      stage.framePixels + static_cast<size_t>(row) * stride + static_cast<size_t>(column) * 3;
   for (int32_t r = 0; r < rows; ++r, from += stride, to += stride) CopyPixelSpan(to, from, span);
 }

@@ -5,12 +5,12 @@
 #include <cstring>
 
 #include "effects/effect_random.h"
+#include "transitions/routines/common/phase_runner.h"
+#include "transitions/routines/common/routine_state.h"
+#include "transitions/routines/common/stage_view.h"
 #include "transitions/routines/pixels/block_side.h"
 #include "transitions/routines/pixels/rect_copy.h"
 #include "transitions/routines/pixels/shatter_fall.h"
-#include "transitions/routines/common/phase_runner.h"
-#include "transitions/routines/common/stage_view.h"
-#include "transitions/routines/common/routine_state.h"
 #include "transitions/transition_routines.h"
 
 namespace {

@@ -44,7 +44,8 @@ class ShatterFall {
 inline int32_t ShatterPull(int32_t i, int32_t frames) {
   const double f = 4 * std::sqrt(static_cast<double>(frames));
   const double third = 0.33333334f;
-  const double v = (((i + f) * (i + f) - f * f * third) / ((frames + f) * (frames + f))) * 1024 * 0.67;
+  const double v =
+      (((i + f) * (i + f) - f * f * third) / ((frames + f) * (frames + f))) * 1024 * 0.67;
   return static_cast<int32_t>(v * v);
 }
 

@@ -15,8 +15,8 @@ void ShatterLandingsScalar(uint32_t* landings, const ShatterRow& row, int32_t fi
     const int32_t u = 2 * b + (static_cast<int32_t>(static_cast<uint32_t>(row.x[b] - w) * g) >> 20);
     const bool lands = r >= 0 && r < h - 1 && u >= 0 && u < w - 1;
     // Screen row r from the top is buffer row h - 1 - r.
-    const uint32_t landing =
-        static_cast<uint32_t>(h - 1 - r) * stride + static_cast<uint32_t>(w - std::max(u, 2) - 2) * 3;
+    const uint32_t landing = static_cast<uint32_t>(h - 1 - r) * stride +
+                             static_cast<uint32_t>(w - std::max(u, 2) - 2) * 3;
     landings[b] = lands ? landing : kOffStage;
   }
 }

@@ -10,9 +10,9 @@ constexpr uint32_t kOffStage = UINT32_MAX;
 struct ShatterRow {
   const int32_t* x;  // fall targets of the row's pieces, b = 0 first
   const int32_t* y;
-  int32_t pieces;    // w / 2
-  int32_t a;         // block row from the top of the screen
-  int32_t g;         // the frame's pull
+  int32_t pieces;  // w / 2
+  int32_t a;       // block row from the top of the screen
+  int32_t g;       // the frame's pull
   int32_t width;
   int32_t height;
 };

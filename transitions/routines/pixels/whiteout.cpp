@@ -6,9 +6,9 @@
 #include <new>
 
 #include "transitions/routines/common/phase_runner.h"
+#include "transitions/routines/common/routine_state.h"
 #include "transitions/routines/common/stage_view.h"
 #include "transitions/routines/pixels/whiteout_kernels.h"
-#include "transitions/routines/common/routine_state.h"
 #include "transitions/transition_routines.h"
 
 namespace {

@@ -72,15 +72,21 @@ int32_t BlindsTransition(uint32_t phase, EffectCallBlock* block) {
   const float h = static_cast<float>(stage.height);
   const float k = static_cast<float>(slats);
   switch (block->direction) {
-    case 1: HorizontalSlats(stage, slats, static_cast<int>(h * xs / k), true); break;
-    case 16: HorizontalSlats(stage, slats, static_cast<int>((1.0f - xs) * h / k), false); break;
+    case 1:
+      HorizontalSlats(stage, slats, static_cast<int>(h * xs / k), true);
+      break;
+    case 16:
+      HorizontalSlats(stage, slats, static_cast<int>((1.0f - xs) * h / k), false);
+      break;
     case 4:
     case 64: {
       const int e = static_cast<int>(MulDiv(stage.width, p, 100) / slats);
       VerticalSlats(stage, slats, e, block->direction == 4);
       break;
     }
-    default: stage.ShowNew(); break;
+    default:
+      stage.ShowNew();
+      break;
   }
   return 0;
 }

@@ -41,8 +41,8 @@ class Hand {
       return static_cast<int>(std::min<int64_t>(sliding::CeilDiv((j + 1) * m_along, m_a), lines));
     }
     if (m_b <= 0 || m_across <= 0) return 0;
-    return static_cast<int>(
-        std::min<int64_t>(std::min<int64_t>(sliding::CeilDiv((j + 1) * m_b, m_across), m_b), lines));
+    return static_cast<int>(std::min<int64_t>(
+        std::min<int64_t>(sliding::CeilDiv((j + 1) * m_b, m_across), m_b), lines));
   }
 
  private:

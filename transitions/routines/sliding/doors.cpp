@@ -58,14 +58,14 @@ inline void CopyPixelWide(uint8_t* to, const uint8_t* from) {
 // and two additions per column, the same for every lane.
 struct DoorTile {
   int columns;
-  int32_t offset[kTileColumns];     // old pixel of the next output row, bytes from the buffer
-  int32_t fraction[kTileColumns];   // (t * h) % hd
-  int32_t remainder[kTileColumns];  // h % hd
-  int32_t height[kTileColumns];     // hd
-  int32_t bottom[kTileColumns];     // first door row
-  int32_t top[kTileColumns];        // first row above the door
-  int32_t stepBytes[kTileColumns];  // each output row: h / hd subtractions, h / hd rows each
-  int32_t carryBytes[kTileColumns]; // one more subtraction when the remainder reaches hd
+  int32_t offset[kTileColumns];      // old pixel of the next output row, bytes from the buffer
+  int32_t fraction[kTileColumns];    // (t * h) % hd
+  int32_t remainder[kTileColumns];   // h % hd
+  int32_t height[kTileColumns];      // hd
+  int32_t bottom[kTileColumns];      // first door row
+  int32_t top[kTileColumns];         // first row above the door
+  int32_t stepBytes[kTileColumns];   // each output row: h / hd subtractions, h / hd rows each
+  int32_t carryBytes[kTileColumns];  // one more subtraction when the remainder reaches hd
 
   // Moves every lane on to its next output row (rows where each door column is drawn). The
   // lanes past `columns` are idle: zero steps, never inside.
@@ -130,7 +130,7 @@ struct TileRows {
   int lowestBottom;   // rows below it are new across the tile
   int highestBottom;  // from here up to lowestTop every lane is inside its door
   int lowestTop;
-  int highestTop;     // rows from here up are new across the tile
+  int highestTop;  // rows from here up are new across the tile
 };
 
 TileRows RowsOf(const DoorTile& tile, int h) {

@@ -1,6 +1,6 @@
 #include "transitions/routines/common/formula_constants.h"
-#include "transitions/routines/sliding/row_spans.h"
 #include "transitions/routines/common/routine_state.h"
+#include "transitions/routines/sliding/row_spans.h"
 #include "transitions/transition_routines.h"
 
 #include <algorithm>
@@ -76,10 +76,20 @@ FoldedSector Fold(int from, int to, const PinwheelState& state) {
   int nearAngle = from;
   int farAngle = to;
   switch (quadrant) {
-    case 1: nearAngle = 180 - to; farAngle = 180 - from; break;
-    case 2: nearAngle = from - 180; farAngle = to - 180; break;
-    case 3: nearAngle = 360 - to; farAngle = 360 - from; break;
-    default: break;
+    case 1:
+      nearAngle = 180 - to;
+      farAngle = 180 - from;
+      break;
+    case 2:
+      nearAngle = from - 180;
+      farAngle = to - 180;
+      break;
+    case 3:
+      nearAngle = 360 - to;
+      farAngle = 360 - from;
+      break;
+    default:
+      break;
   }
   return {quadrant, RayAt(nearAngle, state), RayAt(farAngle, state)};
 }
@@ -152,7 +162,9 @@ int32_t PinwheelTransition(uint32_t phase, EffectCallBlock* block) {
     case EFFECT_BEGIN:
       BeginPinwheel(block);
       return 0;
-    case EFFECT_END: kept = PinwheelState{}; return 0;
+    case EFFECT_END:
+      kept = PinwheelState{};
+      return 0;
     case EFFECT_FRAME: {
       if (!block) return 0;
       if (!kept.starts || !FrameCountUsable(block)) {

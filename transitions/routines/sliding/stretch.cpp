@@ -63,11 +63,21 @@ int32_t StretchTransition(uint32_t phase, EffectCallBlock* block) {
   const int e = Clamp(MulDiv(stage.height, block->frame, block->frames), stage.height);
   const int f = Clamp(MulDiv(stage.width, block->frame, block->frames), stage.width);
   switch (block->direction) {
-    case 1: FromBottom(stage, e); break;
-    case 16: FromTop(stage, e); break;
-    case 4: FromLeft(stage, f); break;
-    case 64: FromRight(stage, f); break;
-    default: stage.ShowNew(); break;
+    case 1:
+      FromBottom(stage, e);
+      break;
+    case 16:
+      FromTop(stage, e);
+      break;
+    case 4:
+      FromLeft(stage, f);
+      break;
+    case 64:
+      FromRight(stage, f);
+      break;
+    default:
+      stage.ShowNew();
+      break;
   }
   return 0;
 }

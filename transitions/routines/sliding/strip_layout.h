@@ -19,11 +19,16 @@ struct StripLayout {
 
 inline StripLayout LayoutOf(uint16_t direction) {
   switch (direction) {
-    case 1: return {true, true, true, false};
-    case 16: return {true, true, false, false};
-    case 4: return {true, false, false, true};
-    case 64: return {true, false, false, false};
-    default: return {false, false, false, false};
+    case 1:
+      return {true, true, true, false};
+    case 16:
+      return {true, true, false, false};
+    case 4:
+      return {true, false, false, true};
+    case 64:
+      return {true, false, false, false};
+    default:
+      return {false, false, false, false};
   }
 }
 
