@@ -35,12 +35,14 @@ std::string Lower(std::string text) {
 
 // The frames of one showing of an item: its transition (one frame where the
 // picture is put up at once, none for a clip without a preview), then for a
-// picture the caption step.
+// picture with captions the caption step; as in the player, a picture without
+// captions has none.
 int FramesOfItem(const FilmItem& item, bool atOnce, bool noPicture) {
   const bool runs = item.m_iTransitionId >= 0 && item.m_iTransitionId < kTransitionCount &&
                     item.m_iTransitionSteps >= 1 && !atOnce;
   const int transition = noPicture ? 0 : runs ? item.m_iTransitionSteps + 1 : 1;
-  return item.m_iKind == KIND_VIDEO ? transition : transition + kCaptionSteps + 1;
+  if (item.m_iKind == KIND_VIDEO || item.m_pCaptions.empty()) return transition;
+  return transition + kCaptionSteps + 1;
 }
 
 // Turns the stage's frames, each shown from its clock time on, into frames at
@@ -405,7 +407,15 @@ bool FilmExport::Render(const EncoderFactory& factory, const std::function<bool(
       leavingKind = KIND_VIDEO;
       continue;
     }
-    if (result == 1) PlayCaptions(*canvas, dc, item.m_pCaptions, coming.get(), impl.advanceMode);
+    if (result == 1 && !item.m_pCaptions.empty()) {
+      PlayCaptions(*canvas, dc, item.m_pCaptions, coming.get(), impl.advanceMode);
+    } else {
+      // As in the player: without a caption step the stage is the bare picture, which the next
+      // transition leaves from.
+      canvas->RestoreFrame();
+      canvas->PresentStage(dc);
+      dc.PresentNow();
+    }
     if (shown) {
       shown->Release();
       shown->Close();

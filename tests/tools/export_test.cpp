@@ -57,8 +57,11 @@ void WriteTone(const std::string& path) {
 }
 
 // Three items of 8 steps, a caption on the second, its tone stopped by the
-// third; each item lasts (9 + 33 - 1) frames of 40 ms plus its 1 s.
-constexpr int kItemMilliseconds = 41 * 40 + 1000;
+// third. An item lasts (9 - 1) frames of 40 ms plus its 1 s; the one with the
+// caption adds the caption step's 33 frames.
+constexpr int kItemMilliseconds = 8 * 40 + 1000;
+constexpr int kCaptionedItemMilliseconds = 41 * 40 + 1000;
+constexpr int kFilmMilliseconds = 2 * kItemMilliseconds + kCaptionedItemMilliseconds;
 const char* kFilm = R"({"loop": false, "items": [
   {"kind": "picture", "file": "a.jpg", "transition": "cross-fade", "steps": 8, "duration": 1},
   {"kind": "picture", "file": "b.jpg", "transition": "cross-fade", "steps": 8, "duration": 1,
@@ -145,7 +148,7 @@ TEST_F(ExportTest, RendersThePlayersFramesAndSound) {
                            out,
                        &probe),
             0);
-  EXPECT_NEAR(Number(probe, "duration="), 3 * kItemMilliseconds / 1000.0, 0.04) << probe;
+  EXPECT_NEAR(Number(probe, "duration="), kFilmMilliseconds / 1000.0, 0.04) << probe;
   EXPECT_NE(probe.find("codec_type=audio"), std::string::npos);
   const std::string found = PlayedThrough(out);
   EXPECT_NE(found.find("VP9"), std::string::npos) << found;
@@ -217,8 +220,9 @@ TEST_F(ExportTest, WritesMp4WithMidiSound) {
   EXPECT_NE(found.find("H.264"), std::string::npos) << found;
   EXPECT_NE(found.find("AAC"), std::string::npos) << found;
   EXPECT_NE(found.find("Width: 160"), std::string::npos) << found;
-  // (3 + 33 - 1) frames of 40 ms and the second of the picture.
-  EXPECT_NE(found.find("Duration: 0:00:02.4"), std::string::npos) << found;
+  // (3 - 1) frames of 40 ms and the second of the picture, which has no captions; the AAC
+  // track may run a frame of its own longer.
+  EXPECT_NEAR(Number(found, "Duration: 0:00:"), 1.08, 0.05) << found;
   // The note sounds from the start of the film for about half a second, then
   // the track is silent.
   const std::vector<int16_t> pcm = SoundOf(out, dir / "note.raw");
@@ -280,11 +284,11 @@ TEST_F(ExportTest, PlaysAClipInItsRectangleWithItsSound) {
                  &text),
       0)
       << text;
-  // Item 1 lasts (3 + 33 - 1) frames and its second; the clip starts after
-  // the 2 further frames of item 2's transition and plays its second, then
-  // the poster stands until the item's 2 s are up.
-  const int clipStart = 2400 + 80;
-  EXPECT_NE(text.find("(172 frames, 6.88 s)"), std::string::npos) << text;
+  // Item 1 lasts (3 - 1) frames and its second; the clip starts after the 2
+  // further frames of item 2's transition and plays its second, then the
+  // poster stands until the item's 2 s are up.
+  const int clipStart = 1080 + 80;
+  EXPECT_NE(text.find("(106 frames, 4.24 s)"), std::string::npos) << text;
   ExtractFrame(out, (clipStart + 500) / 40, dir / "playing.png");
   ExtractFrame(out, (clipStart + 1500) / 40, dir / "ended.png");
   // The clip fills its rectangle, 400 x 225 from the top 37, over black.
@@ -309,8 +313,8 @@ TEST_F(ExportTest, PlaysAClipInItsRectangleWithItsSound) {
 
   // Without a preview the clip comes on at once, and without a poster the
   // next picture is put up at once; the clip's sound (about 1.003 s) sets its
-  // length where the item has no duration: 2400 + 1003 + (1 + 33 - 1) frames
-  // and a second, 144 frames.
+  // length where the item has no duration: 1080 + 1003 + (1 - 1) frames and a
+  // second, 78 frames.
   std::ofstream(dir / "bare.json") << R"({"loop": false, "items": [
     {"kind": "picture", "file": "c.jpg", "transition": "cross-fade", "steps": 2, "duration": 1},
     {"kind": "video", "file": "clip.webm", "width": 160, "height": 90,
@@ -321,10 +325,10 @@ TEST_F(ExportTest, PlaysAClipInItsRectangleWithItsSound) {
                        &text),
             0)
       << text;
-  EXPECT_NE(text.find("(144 frames, 5.7"), std::string::npos) << text;
+  EXPECT_NE(text.find("(78 frames, 3.08 s)"), std::string::npos) << text;
   std::string probe;
   RunCommand("ffprobe -v error -show_entries format=duration " + dir / "bare.webm", &probe);
-  EXPECT_NEAR(Number(probe, "duration="), 5.76, 0.001) << probe;
+  EXPECT_NEAR(Number(probe, "duration="), 3.12, 0.001) << probe;
 }
 
 TEST_F(ExportTest, RefusesAnExistingOutputAndLeavesNothingOnFailure) {
@@ -367,7 +371,7 @@ TEST_F(ExportTest, StopsAtAFailingEncoderOrAnInterrupt) {
     FilmExport exporter(source, ExportOptions{});
     ExportPlan plan;
     ASSERT_TRUE(exporter.Plan(plan, error)) << error;
-    EXPECT_EQ(plan.milliseconds, 3u * kItemMilliseconds);
+    EXPECT_EQ(plan.milliseconds, static_cast<unsigned>(kFilmMilliseconds));
     FailingEncoder* made = nullptr;
     auto factory = [&](const platform::VideoEncoderSettings& settings, std::string&) {
       EXPECT_TRUE(settings.withAudio);
