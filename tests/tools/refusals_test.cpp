@@ -382,13 +382,23 @@ TEST_F(Refusals, EachCaseGivesItsMessageAndExitCodeAndLeavesTheFilesAroundIt) {
 }
 
 TEST_F(Refusals, AFolderThatCannotBeWrittenIsRefusedByName) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root writes into any folder";
+  // Root writes into any folder, so as root a copy of the tool in the scratch folder runs as the
+  // unprivileged user "nobody", to whom that folder is opened for reading (the build folder may
+  // lie where "nobody" cannot reach it).
+  std::string tool = kBin + "/brontavel";
+  if (::geteuid() == 0) {
+    REQUIRE_TOOL("setpriv");
+    fs::copy_file(tool, dir.path() / "brontavel");
+    tool = "setpriv --reuid=65534 --regid=65534 --clear-groups " + (dir / "brontavel");
+    fs::permissions(dir.path(), fs::perms::others_read | fs::perms::others_exec,
+                    fs::perm_options::add);
+  }
   fs::create_directories(dir.path() / "locked");
-  fs::permissions(dir.path() / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+  fs::permissions(dir.path() / "locked", fs::perms::owner_read | fs::perms::owner_exec |
+                                             fs::perms::others_read | fs::perms::others_exec);
   std::string output;
   EXPECT_EQ(
-      RunCommand(kBin + "/brontavel decode " + (dir / "good.jpg") + " " + (dir / "locked/out.bmp"),
-                 &output),
+      RunCommand(tool + " decode " + (dir / "good.jpg") + " " + (dir / "locked/out.bmp"), &output),
       1);
   EXPECT_NE(output.find("the folder " + (dir / "locked") + " is not writable"), std::string::npos)
       << output;
