@@ -25,6 +25,7 @@
 #include "tools/commands.h"
 #include "tools/output_file.h"
 #include "tools/png_writer.h"
+#include "tools/preview_picture.h"
 
 namespace {
 
@@ -60,22 +61,6 @@ std::string WithCrLf(std::string_view text) {
     out += text[i];
   }
   return out;
-}
-
-std::unique_ptr<PictureSource> LoadPicture(const std::string& path, std::string& error) {
-  if (!CheckInputFile(path, error, "the picture")) return nullptr;
-  auto picture = std::make_unique<PictureSource>(path);
-  const int decoded = picture->Decode("0");
-  for (const std::string& message : picture->GetMessages())
-    std::fprintf(stderr, "brontavel preview: %s: %s\n", path.c_str(), message.c_str());
-  if (!decoded) {
-    error = "'" + path + "' is not a picture our decoder reads (baseline JPEG)";
-    return nullptr;
-  }
-  platform::Rect fitted =
-      FitRect({0, 0, picture->GetWidth(), picture->GetHeight()}, {0, 0, kStageWidth, kStageHeight});
-  picture->SetDisplaySize(fitted.Width(), fitted.Height());
-  return picture;
 }
 
 // The window as a PNG, through an OutputFile.
@@ -217,7 +202,7 @@ int RunPreviewCaption(int argc, char** argv) {
                 " bytes long, at most 255 fit");
 
   std::string error;
-  auto picture = LoadPicture(positional[1], error);
+  auto picture = LoadPreviewPicture(positional[1], error);
   if (!picture) return Fail(error);
   // Every step file is checked before the first is written.
   const std::vector<std::string> inputs = {positional[1]};

@@ -18,13 +18,14 @@
 #include "stage/effect_catalogue.h"
 #include "stage/effect_names.h"
 #include "stage/stage_canvas.h"
-#include "tools/bitmap_font.h"
 #include "tools/caption_sheet.h"
 #include "tools/command_line.h"
 #include "tools/commands.h"
+#include "tools/contact_sheet.h"
 #include "tools/output_file.h"
 #include "tools/png_writer.h"
 #include "tools/preview_caption_command.h"
+#include "tools/preview_picture.h"
 #include "transitions/transition_table.h"
 
 namespace {
@@ -40,23 +41,6 @@ int Fail(const std::string& message, bool withUsage = false) {
 bool ParseInt(std::string_view text, int& value) {
   auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   return error == std::errc() && end == text.data() + text.size();
-}
-
-// A picture decoded at offset 0 of its file and fitted to the stage as the player shows it.
-std::unique_ptr<PictureSource> LoadPicture(const std::string& path, std::string& error) {
-  if (!CheckInputFile(path, error, "the picture")) return nullptr;
-  auto picture = std::make_unique<PictureSource>(path);
-  const int decoded = picture->Decode("0");
-  for (const std::string& message : picture->GetMessages())
-    std::fprintf(stderr, "brontavel preview: %s: %s\n", path.c_str(), message.c_str());
-  if (!decoded) {
-    error = "'" + path + "' is not a picture our decoder reads (baseline JPEG)";
-    return nullptr;
-  }
-  platform::Rect fitted =
-      FitRect({0, 0, picture->GetWidth(), picture->GetHeight()}, {0, 0, kStageWidth, kStageHeight});
-  picture->SetDisplaySize(fitted.Width(), fitted.Height());
-  return picture;
 }
 
 // The stage and a window of its size, with both pictures rendered into the old and new buffers.
@@ -122,9 +106,9 @@ int RunTransition(int argc, char** argv) {
   if (onlyFrame > steps) return Fail("--frame lies beyond the last frame " + std::to_string(steps));
 
   std::string error;
-  auto oldPicture = LoadPicture(positional[1], error);
+  auto oldPicture = LoadPreviewPicture(positional[1], error);
   if (!oldPicture) return Fail(error);
-  auto newPicture = LoadPicture(positional[2], error);
+  auto newPicture = LoadPreviewPicture(positional[2], error);
   if (!newPicture) return Fail(error);
   // Every frame file is checked before the first is written.
   const std::vector<std::string> inputs = {positional[1], positional[2]};
@@ -159,41 +143,6 @@ int RunTransition(int argc, char** argv) {
 // Contact sheet: one cell per position, its label over thumbnails at 25, 50 and 75 percent.
 constexpr int kSheetSteps = 20;
 constexpr int kShownFrames[] = {5, 10, 15};
-constexpr int kThumbScale = 4;
-constexpr int kThumbWidth = kStageWidth / kThumbScale;
-constexpr int kThumbHeight = kStageHeight / kThumbScale;
-constexpr int kLabelScale = 2;
-constexpr int kGap = 4;
-constexpr int kMargin = 12;
-constexpr int kLabelHeight = kGlyphHeight * kLabelScale + 6;
-constexpr int kCellWidth = 3 * kThumbWidth + 2 * kGap;
-constexpr int kCellHeight = kLabelHeight + kThumbHeight;
-constexpr int kSheetColumns = 3;
-constexpr int kSheetRows = (kTransitionCount + kSheetColumns - 1) / kSheetColumns;
-constexpr int kTitleHeight = kLabelHeight + kMargin;
-constexpr int kSheetWidth = kMargin + kSheetColumns * (kCellWidth + kMargin) + kMargin;
-constexpr int kSheetHeight = kTitleHeight + kSheetRows * (kCellHeight + kMargin) + kMargin;
-
-// The frame buffer shrunk by averaging 4 x 4 blocks, into the sheet at (x, y).
-void PutThumbnail(const platform::Surface& frame, std::vector<uint8_t>& sheet, int x, int y) {
-  for (int ty = 0; ty < kThumbHeight; ++ty)
-    for (int tx = 0; tx < kThumbWidth; ++tx) {
-      unsigned sum[3] = {0, 0, 0};
-      for (int dy = 0; dy < kThumbScale; ++dy) {
-        // Frame rows are bottom-up; the sheet is top-down.
-        const uint8_t* row = frame.Row(frame.Height() - 1 - (ty * kThumbScale + dy));
-        for (int dx = 0; dx < kThumbScale; ++dx) {
-          const uint8_t* p = row + (tx * kThumbScale + dx) * 3;
-          sum[0] += p[2];
-          sum[1] += p[1];
-          sum[2] += p[0];
-        }
-      }
-      uint8_t* out = sheet.data() + (static_cast<size_t>(y + ty) * kSheetWidth + x + tx) * 3;
-      for (int c = 0; c < 3; ++c)
-        out[c] = static_cast<uint8_t>(sum[c] / (kThumbScale * kThumbScale));
-    }
-}
 
 int RunGallery(int argc, char** argv) {
   std::vector<std::string> positional;
@@ -219,41 +168,27 @@ int RunGallery(int argc, char** argv) {
   const std::vector<std::string> inputs = {positional[0], positional[1]};
   if (!CheckOutputPath(outFile, inputs, error)) return Fail(error);
   if (!captionSheet.empty() && !CheckOutputPath(captionSheet, inputs, error)) return Fail(error);
-  auto oldPicture = LoadPicture(positional[0], error);
+  auto oldPicture = LoadPreviewPicture(positional[0], error);
   if (!oldPicture) return Fail(error);
-  auto newPicture = LoadPicture(positional[1], error);
+  auto newPicture = LoadPreviewPicture(positional[1], error);
   if (!newPicture) return Fail(error);
 
   auto stage = std::make_unique<Stage>();
   if (!stage->canvas.CreateBuffers(stage->dc)) return Fail("out of memory");
-  std::vector<uint8_t> sheet(static_cast<size_t>(kSheetWidth) * kSheetHeight * 3, 24);
-  const uint8_t white[3] = {235, 235, 235};
-  const uint8_t grey[3] = {150, 150, 150};
-  DrawLabel(sheet.data(), kSheetWidth, kSheetHeight, kMargin, kMargin,
-            "transitions at 25% / 50% / 75%", kLabelScale, grey);
-
+  ContactSheet sheet(kTransitionCount, "transitions at 25% / 50% / 75%");
   for (int t = 0; t < kTransitionCount; ++t) {
-    const int x = kMargin + (t % kSheetColumns) * (kCellWidth + kMargin);
-    const int y = kTitleHeight + (t / kSheetColumns) * (kCellHeight + kMargin);
-    std::string label = std::to_string(t) + " " + TransitionName(t);
-    DrawLabel(sheet.data(), kSheetWidth, kSheetHeight, x, y, label, kLabelScale, white);
+    sheet.LabelCell(t, std::to_string(t) + " " + TransitionName(t));
     // Fresh pictures for every transition, as each showing prepares its own pair.
     stage->canvas.PreparePair(stage->dc, *oldPicture, *newPicture);
     stage->canvas.BeginTransition(t);
     int shown = 0;
     for (int i = 0; i <= kShownFrames[2]; ++i) {
       stage->canvas.TransitionFrame(t, stage->dc, i, kSheetSteps);
-      if (i == kShownFrames[shown]) {
-        PutThumbnail(*stage->canvas.FrameBuffer(), sheet, x + shown * (kThumbWidth + kGap),
-                     y + kLabelHeight);
-        ++shown;
-      }
+      if (i == kShownFrames[shown]) sheet.PutThumbnail(t, shown++, *stage->canvas.FrameBuffer());
     }
     stage->canvas.EndTransition(t);
   }
-  std::vector<uint8_t> png = EncodePngRgb(sheet.data(), kSheetWidth, kSheetHeight);
-  if (png.empty()) return Fail("cannot encode the sheet for " + outFile);
-  if (!WriteOutputFile(outFile, inputs, png.data(), png.size(), error)) return Fail(error);
+  if (!sheet.Write(outFile, inputs, error)) return Fail(error);
   // The caption effects over the new picture, on a sheet of their own.
   if (!captionSheet.empty() && !WriteCaptionSheet(*newPicture, captionSheet, inputs, error))
     return Fail(error);
