@@ -52,12 +52,8 @@ void VerticalSlats(const StageView& stage, int slats, int e, bool fromLeft) {
 
 int32_t BlindsTransition(uint32_t phase, EffectCallBlock* block) {
   using namespace sliding;
-  if (phase != EFFECT_FRAME || !HasStage(block)) return 0;
-  const StageView stage = ViewOf(*block);
-  if (!FrameCountUsable(block)) {
-    stage.ShowNew();
-    return 0;
-  }
+  StageView stage;
+  if (!TakeSlidingFrame(phase, block, &stage)) return 0;
   const int slats = std::clamp<int32_t>(block->parameter, 1, kMostSlats);
   const int64_t p = MulDiv(block->frame, 100, block->frames);
   if (p <= 0) {

@@ -102,12 +102,8 @@ void Sweep(const StageView& stage, int quadrant, double t) {
 
 int32_t ClockTransition(uint32_t phase, EffectCallBlock* block) {
   using namespace sliding;
-  if (phase != EFFECT_FRAME || !HasStage(block)) return 0;
-  const StageView stage = ViewOf(*block);
-  if (!FrameCountUsable(block)) {
-    stage.ShowNew();
-    return 0;
-  }
+  StageView stage;
+  if (!TakeSlidingFrame(phase, block, &stage)) return 0;
   const int64_t deg = MulDiv(block->frame, 360, block->frames);
   if (deg <= 0) {
     stage.ShowOld();

@@ -5,12 +5,8 @@
 // Every byte moves from old to new by a = (i * 256) / N 256ths: o + (((n - o) * a) >> 8).
 int32_t CrossFadeTransition(uint32_t phase, EffectCallBlock* block) {
   using namespace sliding;
-  if (phase != EFFECT_FRAME || !HasStage(block)) return 0;
-  const StageView stage = ViewOf(*block);
-  if (!FrameCountUsable(block)) {
-    stage.ShowNew();
-    return 0;
-  }
+  StageView stage;
+  if (!TakeSlidingFrame(phase, block, &stage)) return 0;
   const int64_t weight = MulDiv(block->frame, 256, block->frames);
   if (weight <= 0) {
     stage.ShowOld();

@@ -284,12 +284,8 @@ void DrawDoor(const StageView& stage, const Doors& doors, int begin, int end) {
 
 int32_t DoorsTransition(uint32_t phase, EffectCallBlock* block) {
   using namespace sliding;
-  if (phase != EFFECT_FRAME || !HasStage(block)) return 0;
-  const StageView stage = ViewOf(*block);
-  if (!FrameCountUsable(block)) {
-    stage.ShowNew();
-    return 0;
-  }
+  StageView stage;
+  if (!TakeSlidingFrame(phase, block, &stage)) return 0;
   // Source offsets are kept in 32 bits; no stage comes near that size.
   if (stage.Bytes() > static_cast<size_t>(INT32_MAX)) {
     stage.ShowNew();

@@ -14,6 +14,18 @@ namespace sliding {
 // What a routine does when the block's frame count leaves nothing to divide by.
 inline bool FrameCountUsable(const EffectCallBlock* block) { return block->frames >= 1; }
 
+// The frame a stateless routine draws: false when there is nothing more to do (another phase, no
+// stage, or a frame count with nothing to divide by, for which the coming picture is shown).
+inline bool TakeSlidingFrame(uint32_t phase, const EffectCallBlock* block, StageView* stage) {
+  if (phase != EFFECT_FRAME || !HasStage(block)) return false;
+  *stage = ViewOf(*block);
+  if (!FrameCountUsable(block)) {
+    stage->ShowNew();
+    return false;
+  }
+  return true;
+}
+
 // (a * b) / c with a 64-bit product, truncated toward zero.
 inline int64_t MulDiv(int64_t a, int64_t b, int64_t c) { return (a * b) / c; }
 

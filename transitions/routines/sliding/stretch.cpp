@@ -50,12 +50,8 @@ void FromRight(const StageView& stage, int f) {
 
 int32_t StretchTransition(uint32_t phase, EffectCallBlock* block) {
   using namespace sliding;
-  if (phase != EFFECT_FRAME || !HasStage(block)) return 0;
-  const StageView stage = ViewOf(*block);
-  if (!FrameCountUsable(block)) {
-    stage.ShowNew();
-    return 0;
-  }
+  StageView stage;
+  if (!TakeSlidingFrame(phase, block, &stage)) return 0;
   if (block->frame == 0) {
     stage.ShowOld();
     return 0;
