@@ -2,10 +2,11 @@
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
+WIN_BUILD  ?= build-windows
 JOBS       ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build test test-fast test-simd test-sanitize demo bench fuzz clean
+.PHONY: all deps configure build test test-fast test-simd test-sanitize windows test-windows demo bench fuzz clean
 
 all: build
 
@@ -38,6 +39,18 @@ test-sanitize: deps
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 CI=1 ctest --output-on-failure -j $(JOBS) --timeout 900
 
+# The Windows programs, cross-built with mingw-w64: build-windows/bin/brontavel-player.exe and
+# brontavel.exe, each one self-contained file.
+windows: deps
+	cmake -S . -B $(WIN_BUILD) -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+	  -DBRONTAVEL_WERROR=ON -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
+	cmake --build $(WIN_BUILD) -j $(JOBS)
+
+# The Windows test programs and the Windows end-to-end test, under Wine in a fresh prefix.
+test-windows: windows
+	rm -rf $(WIN_BUILD)/wine-prefix
+	cd $(WIN_BUILD) && CI=1 ctest --output-on-failure -j $(JOBS) --timeout 600
+
 demo: build
 	scripts/make-demo $(BUILD)
 
@@ -50,4 +63,4 @@ fuzz: deps
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(WIN_BUILD)

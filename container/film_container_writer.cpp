@@ -139,7 +139,7 @@ int WriteFilmContainer(const std::string& playerPath, const std::vector<unsigned
   std::filesystem::path partial = PartialName(output);
   bool ok;
   {
-    File out(std::fopen(partial.c_str(), "wxb"));
+    File out(std::fopen(partial.string().c_str(), "wxb"));
     if (!out) {
       error = "cannot create " + partial.string();
       return 0;
