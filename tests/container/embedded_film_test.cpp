@@ -1,9 +1,8 @@
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 
 #include "container/embedded_film.h"
 #include "platform/message_pump.h"
@@ -75,7 +74,7 @@ TEST(EmbeddedFilm, FindMarkerGivesUpOnAFileAtItsEndOrUnreadable) {
   std::fclose(file);
 
   // A directory opens but cannot be read: the scan must end instead of trying forever.
-  std::FILE* folder = std::fopen(dir.path().c_str(), "rb");
+  std::FILE* folder = std::fopen(dir.path().string().c_str(), "rb");
   if (folder != nullptr) {
     EXPECT_EQ(FindMarker(folder, reinterpret_cast<const unsigned char*>(kFilmMarker.data()), 24),
               0);
@@ -158,13 +157,14 @@ TEST_F(CopyFileRangeTest, RangesBeyondTheSourceOrNegativeCreateNoTarget) {
 
 TEST_F(CopyFileRangeTest, OverwritesAReadOnlyTarget) {
   WriteText(dir / "target", "an earlier run's file, longer than what comes now");
-  ASSERT_EQ(::chmod((dir / "target").c_str(), 0444), 0);
+  namespace fs = std::filesystem;
+  fs::permissions(dir / "target",
+                  fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  ASSERT_EQ(fs::status(dir / "target").permissions() & fs::perms::owner_write, fs::perms::none);
   ASSERT_EQ(Copy(10, 20), 1);
   EXPECT_EQ(ReadBytes(dir / "target"), Slice(10, 20));
-  struct stat status;
-  ASSERT_EQ(::stat((dir / "target").c_str(), &status), 0);
-  EXPECT_NE(status.st_mode & S_IWUSR,
-            0u);  // normal attributes again, also where root could write anyway
+  // normal attributes again, also where root could write anyway
+  EXPECT_NE(fs::status(dir / "target").permissions() & fs::perms::owner_write, fs::perms::none);
 }
 
 TEST_F(CopyFileRangeTest, FailsWhenTheTargetCannotBeCreated) {

@@ -13,6 +13,7 @@
 #include "platform/cpu_features.h"
 #include "platform/message_box.h"
 #include "tests/image/image_fixtures.h"
+#include "tests/support/memory_file.h"
 
 using namespace image_test;
 
@@ -27,7 +28,7 @@ class TestReader : public BitReader {
 
 struct MemoryStream {
   explicit MemoryStream(std::vector<uint8_t> data) : bytes(std::move(data)) {
-    file = fmemopen(bytes.data(), bytes.size(), "rb");
+    file = test_support::OpenMemoryFile(bytes.data(), bytes.size());
   }
   ~MemoryStream() { std::fclose(file); }
   std::vector<uint8_t> bytes;

@@ -1,8 +1,5 @@
 #include "tests/image/image_fixtures.h"
 
-#include <unistd.h>
-
-#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -11,6 +8,9 @@
 
 #include "image/dib.h"
 #include "platform/cpu_features.h"
+#include "tests/support/memory_file.h"
+#include "tests/support/run_command.h"
+#include "tests/support/scratch_dir.h"
 
 namespace image_test {
 
@@ -40,15 +40,7 @@ RgbImage MakeTestImage(int width, int height, unsigned seed) {
   return image;
 }
 
-std::filesystem::path TempDir() {
-  static std::atomic<int> counter{0};
-  std::filesystem::path dir =
-      std::filesystem::temp_directory_path() /
-      ("brontavel-image-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  return dir;
-}
+std::filesystem::path TempDir() { return test_support::MakeUniqueDirectory("brontavel-image-"); }
 
 void WritePpm(const std::filesystem::path& path, const RgbImage& image) {
   std::ofstream out(path, std::ios::binary);
@@ -95,9 +87,7 @@ RgbImage ReadPpm(const std::filesystem::path& path) {
   return image;
 }
 
-bool Run(const std::string& command) {
-  return std::system((command + " 2>/dev/null").c_str()) == 0;
-}
+bool Run(const std::string& command) { return test_support::RunCommand(command) == 0; }
 
 std::filesystem::path EncodeWithFfmpeg(const std::filesystem::path& dir, const RgbImage& image,
                                        const std::string& pix_fmt, int qscale,
@@ -122,7 +112,7 @@ RgbImage DecodeWithDjpeg(const std::filesystem::path& jpeg, const std::string& o
 
 DecodeResult DecodeBytes(const std::vector<uint8_t>& jpeg, bool reference, bool clear_planes) {
   DecodeResult result;
-  std::FILE* stream = fmemopen(const_cast<uint8_t*>(jpeg.data()), jpeg.size(), "rb");
+  std::FILE* stream = test_support::OpenMemoryFile(jpeg.data(), jpeg.size());
   if (!stream) return result;
   const platform::SimdLevel level = platform::GetSimdLevel();
   if (reference) platform::PinSimdLevel(platform::SimdLevel::kScalar);

@@ -1,23 +1,43 @@
 #include "tests/support/scratch_dir.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <fstream>
 #include <iterator>
+#include <random>
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 namespace test_support {
 
-ScratchDir::ScratchDir() {
+std::filesystem::path MakeUniqueDirectory(const std::string& prefix) {
   std::error_code ec;
   std::filesystem::path base = std::filesystem::temp_directory_path(ec);
-  if (ec) base = "/tmp";
-  std::string pattern = (base / "brontavel-test-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) != nullptr) {
-    m_path = pattern;
-  } else {
-    ADD_FAILURE() << "cannot make a scratch directory under " << base;
+  if (ec) return {};
+#ifdef _WIN32
+  // No mkdtemp: a directory that already exists is never taken, so a name is tried until one is
+  // new.
+  std::random_device seed;
+  std::mt19937 generator(seed());
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    char name[16];
+    std::snprintf(name, sizeof name, "%08x", static_cast<unsigned>(generator()));
+    const std::filesystem::path path = base / (prefix + name);
+    if (std::filesystem::create_directory(path, ec)) return path;
+    if (ec) return {};
   }
+  return {};
+#else
+  std::string pattern = (base / (prefix + "XXXXXX")).string();
+  if (::mkdtemp(pattern.data()) == nullptr) return {};
+  return pattern;
+#endif
+}
+
+ScratchDir::ScratchDir() : m_path(MakeUniqueDirectory("brontavel-test-")) {
+  if (m_path.empty()) ADD_FAILURE() << "cannot make a scratch directory";
 }
 
 ScratchDir::~ScratchDir() {

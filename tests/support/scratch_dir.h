@@ -21,8 +21,11 @@ class ScratchDir {
   const std::filesystem::path& path() const { return m_path; }
 
  private:
-  std::filesystem::path m_path;  // empty when mkdtemp failed
+  std::filesystem::path m_path;  // empty when it could not be made
 };
+
+// A new private directory prefixXXXXXX in the temporary directory; empty when none can be made.
+std::filesystem::path MakeUniqueDirectory(const std::string& prefix);
 
 std::vector<unsigned char> ReadBytes(const std::string& path);
 void WriteBytes(const std::string& path, const std::vector<unsigned char>& bytes);

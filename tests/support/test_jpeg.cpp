@@ -12,7 +12,7 @@ std::filesystem::path EncodeWithCjpeg(const std::filesystem::path& dir, const st
                                       const std::string& options) {
   const std::filesystem::path ppm = dir / (name + ".ppm");
   const std::filesystem::path jpeg = dir / (name + ".jpg");
-  std::FILE* f = std::fopen(ppm.c_str(), "wb");
+  std::FILE* f = std::fopen(ppm.string().c_str(), "wb");
   if (f == nullptr) return {};
   std::fprintf(f, "P6\n%d %d\n255\n", width, height);
   const std::size_t bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3;
