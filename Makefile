@@ -46,10 +46,10 @@ windows: deps
 	  -DBRONTAVEL_WERROR=ON -DCMAKE_BUILD_TYPE=Release $(CMAKE_FLAGS)
 	cmake --build $(WIN_BUILD) -j $(JOBS)
 
-# The Windows test programs and the Windows end-to-end test, under Wine in a fresh prefix.
+# The Windows test programs under Wine: a fresh prefix, one Xvfb and one lasting wineserver for
+# the whole run (scripts/run-windows-tests).
 test-windows: windows
-	rm -rf $(WIN_BUILD)/wine-prefix
-	cd $(WIN_BUILD) && CI=1 ctest --output-on-failure -j $(JOBS) --timeout 600
+	CI=1 scripts/run-windows-tests $(WIN_BUILD) -j $(JOBS)
 
 demo: build
 	scripts/make-demo $(BUILD)

@@ -68,7 +68,7 @@ class HostWindowTest : public ::testing::Test {
   fs::path File(const std::string& relative, const std::string& text = "x") {
     fs::path path = m_dir.path() / relative;
     fs::create_directories(path.parent_path());
-    test_support::WriteText(path, text);
+    test_support::WriteText(path.string(), text);
     return path;
   }
 

@@ -17,6 +17,7 @@
 #include "platform/clock.h"
 #include "platform/message_queue.h"
 #include "tests/media/sound_media.h"
+#include "tests/support/environment.h"
 #include "tests/support/scratch_dir.h"
 
 namespace {
@@ -32,13 +33,11 @@ class SoundPlayerTest : public ::testing::Test {
     output = dir.path().string();
     // One file of raw samples per buffer: a rewind flushes the sink, which would empty a single
     // file written from its start.
-    setenv("BRONTAVEL_AUDIO_SINK",
-           ("audioconvert ! audio/x-raw,format=S16LE ! multifilesink location=" + output +
-            "/heard-%05d.raw")
-               .c_str(),
-           1);
+    test_support::SetEnv("BRONTAVEL_AUDIO_SINK",
+                         ("audioconvert ! audio/x-raw,format=S16LE ! multifilesink location=" +
+                          output + "/heard-%05d.raw"));
   }
-  void TearDown() override { unsetenv("BRONTAVEL_AUDIO_SINK"); }
+  void TearDown() override { test_support::UnsetEnv("BRONTAVEL_AUDIO_SINK"); }
 
   // Runs the window thread's messages until the condition holds or ten seconds have passed.
   bool RunUntil(const std::function<bool()>& done) {

@@ -16,6 +16,7 @@
 #include "platform/clock.h"
 #include "platform/message_box.h"
 #include "platform/message_queue.h"
+#include "tests/support/environment.h"
 #include "tests/support/run_command.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/test_jpeg.h"
@@ -46,7 +47,7 @@ class VideoPlayerTest : public ::testing::Test {
   void SetUp() override {
     REQUIRE_TOOL("gst-launch-1.0");
     REQUIRE_TOOL("cjpeg");
-    setenv("BRONTAVEL_AUDIO_SINK", "fakesink sync=true", 1);
+    test_support::SetEnv("BRONTAVEL_AUDIO_SINK", "fakesink sync=true");
     platform::SetMessageBoxHook(
         [this](const std::string& text, const std::string&) { boxes.push_back(text); });
     poster = MakeTestJpeg(dir.path(), "poster", 320, 240, 95, [](int, int) {
@@ -57,7 +58,7 @@ class VideoPlayerTest : public ::testing::Test {
   }
   void TearDown() override {
     platform::SetMessageBoxHook(nullptr);
-    unsetenv("BRONTAVEL_AUDIO_SINK");
+    test_support::UnsetEnv("BRONTAVEL_AUDIO_SINK");
   }
   std::string Clip(const std::string& name, int width, int height) {
     const std::string path = dir / name;
