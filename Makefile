@@ -23,8 +23,9 @@ build: configure
 # UBSan. CI=1 makes a missing outside tool fail its test instead of skipping it.
 test: test-fast test-simd test-sanitize
 
+# The Windows build's end-to-end test (label windows-end-to-end) runs with test-windows.
 test-fast: build
-	cd $(BUILD) && CI=1 ctest --output-on-failure -j $(JOBS) --timeout 600
+	cd $(BUILD) && CI=1 ctest -LE windows-end-to-end --output-on-failure -j $(JOBS) --timeout 600
 
 # The kernels of every lower level give the same bytes as the best one: the test programs of the
 # folders that have kernels (and everything that draws through them), and the fuzz corpora.
@@ -37,7 +38,8 @@ test-sanitize: deps
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DBRONTAVEL_WERROR=ON -DBRONTAVEL_SANITIZE=ON \
 	  -DBRONTAVEL_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug $(CMAKE_FLAGS)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
-	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 CI=1 ctest --output-on-failure -j $(JOBS) --timeout 900
+	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 CI=1 ctest -LE windows-end-to-end \
+	  --output-on-failure -j $(JOBS) --timeout 900
 
 # The Windows programs, cross-built with mingw-w64: build-windows/bin/brontavel-player.exe and
 # brontavel.exe, each one self-contained file.
@@ -47,9 +49,12 @@ windows: deps
 	cmake --build $(WIN_BUILD) -j $(JOBS)
 
 # The Windows test programs under Wine: a fresh prefix, one Xvfb and one lasting wineserver for
-# the whole run (scripts/run-windows-tests).
-test-windows: windows
+# the whole run (scripts/run-windows-tests); then the end-to-end test of the Windows programs,
+# driven from the Linux build.
+test-windows: windows build
 	CI=1 scripts/run-windows-tests $(WIN_BUILD) -j $(JOBS)
+	cd $(BUILD) && BRONTAVEL_WINDOWS_BUILD=$(abspath $(WIN_BUILD)) CI=1 ctest -L windows-end-to-end \
+	  --output-on-failure --timeout 900
 
 demo: build
 	scripts/make-demo $(BUILD)

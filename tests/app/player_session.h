@@ -51,6 +51,11 @@ int Xdotool(const std::string& arguments);
 // `output`).
 std::string PackFilm(const std::filesystem::path& dir, const std::string& manifest,
                      std::string* output = nullptr);
+// The same with another build's tool command and player (the Windows build under Wine), into
+// dir/film.
+std::string PackFilmWith(const std::string& tool, const std::string& player,
+                         const std::filesystem::path& dir, const std::string& manifest,
+                         const std::string& film, std::string* output = nullptr);
 // A baseline JPEG of one colour in dir; empty when it could not be made.
 std::string SolidJpeg(const std::filesystem::path& dir, const std::string& name, Rgb colour,
                       int width = 200, int height = 150);

@@ -128,16 +128,23 @@ int Xdotool(const std::string& arguments) {
 
 std::string PackFilm(const std::filesystem::path& dir, const std::string& manifest,
                      std::string* output) {
-  std::filesystem::path json = dir / "film.json";
+  return PackFilmWith(std::string(BRONTAVEL_BIN_DIR) + "/brontavel",
+                      std::string(BRONTAVEL_BIN_DIR) + "/brontavel-player", dir, manifest, "film",
+                      output);
+}
+
+std::string PackFilmWith(const std::string& tool, const std::string& player,
+                         const std::filesystem::path& dir, const std::string& manifest,
+                         const std::string& film, std::string* output) {
+  std::filesystem::path json = dir / (film + ".json");
   std::ofstream(json) << manifest;
-  std::filesystem::path film = dir / "film";
-  std::string command = std::string(BRONTAVEL_BIN_DIR) + "/brontavel pack " + Quote(json) + " -o " +
-                        Quote(film) + " --player " +
-                        Quote(std::string(BRONTAVEL_BIN_DIR) + "/brontavel-player");
+  std::filesystem::path path = dir / film;
+  std::string command =
+      tool + " pack " + Quote(json) + " -o " + Quote(path) + " --player " + Quote(player);
   std::string text;
   int code = test_support::RunCommand(command, &text);
   if (output) *output = text;
-  return code == 0 ? film.string() : std::string();
+  return code == 0 ? path.string() : std::string();
 }
 
 std::string SolidJpeg(const std::filesystem::path& dir, const std::string& name, Rgb colour,
