@@ -177,7 +177,7 @@ TEST_F(CopyFileRangeTest, FailsWhenTheTargetCannotBeCreated) {
 TEST(EmbeddedFilm, BuiltPlayerHoldsNeitherMarker) {
   // Every film starts as a copy of this file: a marker inside it would be found first.
   std::vector<unsigned char> image =
-      ReadBytes(std::string(BRONTAVEL_BIN_DIR) + "/brontavel-player");
+      ReadBytes(std::string(BRONTAVEL_BIN_DIR) + "/brontavel-player" BRONTAVEL_EXE_SUFFIX);
   ASSERT_GT(image.size(), 1000u);
   for (const std::string& marker : {kFilmMarker, kMediaMarker}) {
     EXPECT_EQ(std::search(image.begin(), image.end(), marker.begin(), marker.end()), image.end())

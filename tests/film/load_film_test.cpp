@@ -256,11 +256,17 @@ TEST(LoadFilm, PlaceholderDirectoryBecomesTheFilmsFolder) {
   EXPECT_EQ(read.GetItem(2).m_strMediaDir, "brontavelfilmpath");  // only the exact placeholder
   EXPECT_EQ(read.GetItem(3).m_strMediaDir, "C:\\Own");
 
-  // A Windows path is cut at its last backslash (here the whole Windows path is one file name).
-  WriteBytes(dir / "C:\\Temp\\Film.flm", bytes);
+  // A Windows path is cut at its last backslash.
+#ifdef _WIN32
+  const std::string folder = dir / "Temp";
+  std::filesystem::create_directory(folder);
+#else
+  const std::string folder = dir / "C:\\Temp";  // the whole Windows path is one file name here
+#endif
+  WriteBytes(folder + "\\Film.flm", bytes);
   FilmDocument windows;
-  ASSERT_EQ(windows.LoadFilm(dir / "C:\\Temp\\Film.flm"), 1);
-  EXPECT_EQ(windows.GetItem(1).m_strMediaDir, dir / "C:\\Temp");
+  ASSERT_EQ(windows.LoadFilm(folder + "\\Film.flm"), 1);
+  EXPECT_EQ(windows.GetItem(1).m_strMediaDir, folder);
 }
 
 int g_dispatched = 0;

@@ -14,6 +14,7 @@
 #include "platform/message_box.h"
 #include "tests/image/image_fixtures.h"
 #include "tests/support/memory_file.h"
+#include "tests/support/run_command.h"
 
 using namespace image_test;
 
@@ -405,11 +406,10 @@ TEST(DecodeCommand, WritesTheBitmapOrExplainsTheFailure) {
   EXPECT_FALSE(image_test::Run(tool + "'" + (dir / "film.bin").string() + "' '" +
                                (dir / "bad.bmp").string() + "'"));
   EXPECT_FALSE(std::filesystem::exists(dir / "bad.bmp"));
-  std::string err = (dir / "err.txt").string();
-  EXPECT_NE(0, std::system((tool + "'" + (dir / "prog.jpg").string() + "' '" +
-                            (dir / "p.bmp").string() + "' 2>'" + err + "'")
-                               .c_str()));
-  std::vector<uint8_t> message = ReadFile(err);
-  EXPECT_NE(std::string(message.begin(), message.end()).find("progressive"), std::string::npos);
+  std::string message;
+  EXPECT_NE(0, test_support::RunCommand(tool + "'" + (dir / "prog.jpg").string() + "' '" +
+                                            (dir / "p.bmp").string() + "'",
+                                        &message));
+  EXPECT_NE(message.find("progressive"), std::string::npos) << message;
   std::filesystem::remove_all(dir);
 }
