@@ -40,6 +40,7 @@ class WindowsBuild {
   const std::string& Problem() const { return m_problem; }
   std::string Tool() const { return Wine() + " " + Quote(m_bin + "/brontavel.exe"); }
   std::string Player() const { return m_bin + "/brontavel-player.exe"; }
+  std::string Folder() const { return fs::path(m_bin).parent_path().string(); }
   std::string Wine() const {
     return Quote(std::string(BRONTAVEL_SOURCE_DIR) + "/scripts/wine-run");
   }
@@ -185,8 +186,7 @@ TEST_F(WindowsPlayerEndToEnd, FirstPictureComesOnAtTheStageCentreAndEscapeEndsTh
   // The screenshot of the record.
   test_support::RunCommand("import -window root '" + (m_dir.path() / "first.png").string() +
                            "' && cp '" + (m_dir.path() / "first.png").string() + "' '" +
-                           std::string(BRONTAVEL_BINARY_DIR) +
-                           "/windows-end-to-end-first-picture.png'");
+                           WindowsBuild::Get().Folder() + "/end-to-end-first-picture.png'");
   EXPECT_FALSE(LeftInTemp().empty()) << "the run's private folder is not in GetTempPath's";
   EscapeAndExpectCleanExit(run);
 }
@@ -259,7 +259,7 @@ TEST_F(WindowsCaptions, ShiftJisCharactersOfCodePage932DrawAsOneGlyphEach) {
 class WindowsBadInput : public WindowsPlayerEndToEnd {
  protected:
   // The film's compound file is the last one in the executable: its first 600 bytes spoilt.
-  static void SpoilDescription(const std::string& film) {
+  static void SpoilDescription(const std::string& film, const std::string&) {
     std::vector<unsigned char> bytes = test_support::ReadBytes(film);
     std::string text(bytes.begin(), bytes.end());
     std::size_t header = text.rfind("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1");
@@ -267,21 +267,41 @@ class WindowsBadInput : public WindowsPlayerEndToEnd {
     for (std::size_t i = header; i < header + 600 && i < bytes.size(); ++i) bytes[i] ^= 0x5A;
     test_support::WriteBytes(film, bytes);
   }
-  static void CutTail(const std::string& film) {
+  // The first picture's first byte, found through the film's own build's `info --json`.
+  static void SpoilFirstPicture(const std::string& film, const std::string& tool) {
+    std::string output;
+    test_support::RunCommand(tool + " info --json '" + film + "' 2>/dev/null", &output);
+    const std::size_t at = output.find("\"media\":");
+    ASSERT_NE(at, std::string::npos) << output;
+    const long offset = std::stol(output.substr(at + 8));
+    std::vector<unsigned char> bytes = test_support::ReadBytes(film);
+    ASSERT_GT(offset, 0);
+    ASSERT_LT(static_cast<std::size_t>(offset), bytes.size());
+    bytes[static_cast<std::size_t>(offset)] = 0;  // no start-of-image marker
+    test_support::WriteBytes(film, bytes);
+  }
+  static void CutTail(const std::string& film, const std::string&) {
     std::vector<unsigned char> bytes = test_support::ReadBytes(film);
     bytes.resize(bytes.size() - 10000);
     test_support::WriteBytes(film, bytes);
   }
 
   // Both players on the same film, damaged the same way: what each wrote, after Escape.
-  void ExpectTheSameMessages(const std::string& manifest, void (*damage)(const std::string&)) {
+  static std::string WithoutCarriageReturns(std::string text) {
+    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+    return text;
+  }
+
+  using Damage = void (*)(const std::string& film, const std::string& tool);
+  void ExpectTheSameMessages(const std::string& manifest, Damage damage) {
     std::string output;
     const std::string linuxFilm = player_test::PackFilm(m_dir.path(), manifest, &output);
     ASSERT_FALSE(linuxFilm.empty()) << output;
     const std::string windowsFilm = Pack(manifest);
     ASSERT_FALSE(windowsFilm.empty());
-    damage(linuxFilm);
-    damage(windowsFilm);
+    damage(linuxFilm, std::string(BRONTAVEL_BIN_DIR) + "/brontavel");
+    damage(windowsFilm, WindowsBuild::Get().Tool());
+    if (HasFatalFailure()) return;
     std::string messages[2];
     const std::string launchers[2] = {linuxFilm, Launcher(windowsFilm)};
     for (int i = 0; i < 2; ++i) {
@@ -296,6 +316,8 @@ class WindowsBadInput : public WindowsPlayerEndToEnd {
       player_test::Xdotool("key Escape");
       EXPECT_EQ(run.WaitExit(20000), 0) << run.Stderr();
       messages[i] = run.Stderr();
+      // The C runtime writes a text stream's line ends as CR LF on Windows.
+      if (i == 1) messages[i] = WithoutCarriageReturns(messages[i]);
     }
     EXPECT_EQ(messages[1], messages[0]);
     EXPECT_TRUE(LeftInTemp().empty());
@@ -316,6 +338,11 @@ TEST_F(WindowsBadInput, ItemClaimingMoreBytesThanTheFileHolds) {
   std::ofstream(m_dir.path() / "tone.wav", std::ios::binary) << wave;
   const std::string sound = ", \"sound\": \"" + (m_dir.path() / "tone.wav").string() + "\"";
   ExpectTheSameMessages(Film("timed", {PictureItem(m_red, sound), PictureItem(m_blue)}), &CutTail);
+}
+
+TEST_F(WindowsBadInput, PictureThatDoesNotDecode) {
+  ExpectTheSameMessages(Film("manual", {PictureItem(m_red), PictureItem(m_blue)}),
+                        &SpoilFirstPicture);
 }
 
 }  // namespace
