@@ -50,12 +50,12 @@ class PackTest : public ::testing::Test {
     std::filesystem::create_directories(dir.path() / "pictures");
     std::filesystem::create_directories(dir.path() / "sounds");
     std::filesystem::create_directories(dir.path() / "clips");
-    WriteBytes(dir / "pictures/baseline.jpg", MakeJpeg(64, 48, TJSAMP_420));
-    WriteBytes(dir / "pictures/progressive.jpg", MakeJpeg(40, 30, TJSAMP_420, TJFLAG_PROGRESSIVE));
-    WriteBytes(dir / "pictures/grey.jpg", MakeJpeg(33, 17, TJSAMP_GRAY));
+    WriteBytes(dir / "pictures/baseline.jpg", MakeJpeg(64, 48, JpegSampling::k420));
+    WriteBytes(dir / "pictures/progressive.jpg", MakeJpeg(40, 30, JpegSampling::k420, true));
+    WriteBytes(dir / "pictures/grey.jpg", MakeJpeg(33, 17, JpegSampling::kGray));
     WriteBytes(dir / "pictures/alpha.png", MakePng(21, 13));
-    WriteBytes(dir / "pictures/preview.jpg", MakeJpeg(320, 240, TJSAMP_444));
-    WriteBytes(dir / "pictures/poster.jpg", MakeJpeg(16, 16, TJSAMP_422));
+    WriteBytes(dir / "pictures/preview.jpg", MakeJpeg(320, 240, JpegSampling::k444));
+    WriteBytes(dir / "pictures/poster.jpg", MakeJpeg(16, 16, JpegSampling::k422));
     WriteText(dir / "sounds/chord.wav",
               "RIFF" + std::string(4, '\x10') + "WAVE" + std::string(2988, 'w'));
     WriteText(dir / "sounds/Bell.mid", "MThd" + std::string(73, 'm'));

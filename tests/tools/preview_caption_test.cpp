@@ -1,6 +1,5 @@
 // brontavel preview caption and the gallery's caption sheet, end to end.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cstring>
 #include <filesystem>
@@ -10,22 +9,17 @@
 #include "tests/support/run_command.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/test_jpeg.h"
+#include "tests/tools/test_pictures.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 std::vector<uint8_t> ReadPngRgb(const fs::path& path, int* width = nullptr) {
-  png_image image;
-  std::memset(&image, 0, sizeof image);
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
-  image.format = PNG_FORMAT_RGB;
-  std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
-  if (width) *width = int(image.width);
-  if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) rgb.clear();
-  png_image_free(&image);
-  return rgb;
+  RgbPicture picture;
+  if (!ReadPng(path, picture)) return {};
+  if (width) *width = picture.width;
+  return picture.rgb;
 }
 
 class PreviewCaption : public ::testing::Test {

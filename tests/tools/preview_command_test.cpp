@@ -1,6 +1,5 @@
 // brontavel preview end to end: real JPEG files in, PNG files out, top row first.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -9,45 +8,28 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include "tests/support/run_command.h"
+#include "tests/support/scratch_dir.h"
 #include "tests/support/test_jpeg.h"
+#include "tests/tools/test_pictures.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Png {
-  int width = 0, height = 0;
-  std::vector<uint8_t> rgb;
-  const uint8_t* At(int x, int y) const { return rgb.data() + (size_t(y) * width + x) * 3; }
-};
-
-bool ReadPng(const fs::path& path, Png& out) {
-  png_image image;
-  std::memset(&image, 0, sizeof image);
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
-  image.format = PNG_FORMAT_RGB;
-  out.width = int(image.width);
-  out.height = int(image.height);
-  out.rgb.resize(PNG_IMAGE_SIZE(image));
-  bool ok = png_image_finish_read(&image, nullptr, out.rgb.data(), 0, nullptr) != 0;
-  png_image_free(&image);
-  return ok;
-}
+using Png = RgbPicture;
 
 class PreviewCommand : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    s_dir = fs::temp_directory_path() / ("brontavel-preview-" + std::to_string(::getpid()));
-    fs::create_directories(s_dir);
+    s_dir = test_support::MakeUniqueDirectory("brontavel-preview-");
     // Old: white over black (top half white). New: 400 x 600, fitted to 400 columns centred.
     s_old = MakeJpeg("old", 800, 600, [](int, int y) { return y < 300 ? 255 : 0; });
     s_new = MakeJpeg("new", 400, 600, [](int, int) { return 128; });
   }
-  static void TearDownTestSuite() { fs::remove_all(s_dir); }
+  static void TearDownTestSuite() {
+    if (!s_dir.empty()) fs::remove_all(s_dir);
+  }
 
   template <typename Grey>
   static std::string MakeJpeg(const char* name, int w, int h, Grey grey) {
@@ -58,14 +40,13 @@ class PreviewCommand : public ::testing::Test {
   }
 
   static int Run(const std::string& args) {
-    std::string cmd =
-        std::string(BRONTAVEL_BIN_DIR) + "/brontavel preview " + args + " 2>/dev/null";
-    int status = std::system(cmd.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return test_support::RunCommand(std::string(BRONTAVEL_BIN_DIR) + "/brontavel preview " + args +
+                                    " 2>/dev/null");
   }
 
   void SetUp() override {
     REQUIRE_TOOL("cjpeg");
+    ASSERT_FALSE(s_dir.empty()) << "no scratch folder";
     ASSERT_FALSE(s_old.empty() || s_new.empty()) << "cjpeg could not make the test pictures";
   }
 

@@ -1,11 +1,13 @@
 #pragma once
-// Small pictures of every kind that pack meets, made with the codec libraries.
+// Small pictures of every kind that pack meets, made by an encoder that is not pack's own, and
+// the PNG files the tools write read back as RGB.
 
-#include <png.h>
-#include <turbojpeg.h>
-
+#include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
+
+enum class JpegSampling { k444, k422, k420, kGray };
 
 inline std::vector<unsigned char> GradientRgb(int width, int height) {
   std::vector<unsigned char> rgb(static_cast<std::size_t>(width) * height * 3);
@@ -20,30 +22,20 @@ inline std::vector<unsigned char> GradientRgb(int width, int height) {
   return rgb;
 }
 
-// subsampling TJSAMP_GRAY makes a greyscale JPEG; flags may ask for TJFLAG_PROGRESSIVE.
-inline std::vector<unsigned char> MakeJpeg(int width, int height, int subsampling, int flags = 0) {
-  std::vector<unsigned char> rgb = GradientRgb(width, height);
-  tjhandle encoder = tjInitCompress();
-  unsigned char* out = nullptr;
-  unsigned long size = 0;
-  tjCompress2(encoder, rgb.data(), width, 0, height, TJPF_RGB, &out, &size, subsampling, 85, flags);
-  std::vector<unsigned char> jpeg(out, out + size);
-  tjFree(out);
-  tjDestroy(encoder);
-  return jpeg;
-}
+// The gradient as a JPEG at quality 85 (gray: a greyscale JPEG); empty when it cannot be made.
+std::vector<unsigned char> MakeJpeg(int width, int height, JpegSampling sampling,
+                                    bool progressive = false);
 
-inline std::vector<unsigned char> MakePng(int width, int height) {
-  std::vector<unsigned char> rgba(static_cast<std::size_t>(width) * height * 4, 0x80);
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  image.width = static_cast<png_uint_32>(width);
-  image.height = static_cast<png_uint_32>(height);
-  image.format = PNG_FORMAT_RGBA;
-  png_alloc_size_t size = 0;
-  png_image_write_to_memory(&image, nullptr, &size, 0, rgba.data(), 0, nullptr);
-  std::vector<unsigned char> png(size);
-  png_image_write_to_memory(&image, png.data(), &size, 0, rgba.data(), 0, nullptr);
-  png.resize(size);
-  return png;
-}
+// A width x height PNG of one half-transparent grey (RGBA 0x80 0x80 0x80 0x80).
+std::vector<unsigned char> MakePng(int width, int height);
+
+struct RgbPicture {
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgb;
+  const uint8_t* At(int x, int y) const {
+    return rgb.data() + (static_cast<std::size_t>(y) * width + x) * 3;
+  }
+};
+
+// A PNG file as 8-bit RGB, top row first; false when it cannot be read.
+bool ReadPng(const std::filesystem::path& path, RgbPicture& out);

@@ -3,6 +3,7 @@
 // out as they went in.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <turbojpeg.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -291,9 +292,9 @@ class Refusals : public ::testing::Test {
   void SetUp() override {
     REQUIRE_TOOL("cjpeg");
     const std::string d = dir.path().string();
-    const std::vector<unsigned char> good = MakeJpeg(64, 48, TJSAMP_420);
+    const std::vector<unsigned char> good = MakeJpeg(64, 48, JpegSampling::k420);
     WriteBytes(dir / "good.jpg", good);
-    WriteBytes(dir / "good2.jpg", MakeJpeg(40, 40, TJSAMP_444));
+    WriteBytes(dir / "good2.jpg", MakeJpeg(40, 40, JpegSampling::k444));
     WriteBytes(dir / "cmyk.jpg", MakeCmykJpeg(32, 32));
     const std::size_t scan = AfterScanHeader(good);
     WriteBytes(dir / "cut.jpg",
