@@ -211,9 +211,12 @@ TEST_F(PackTest, EveryFieldAndCaptionByteSurvivesPackAndLoad) {
     EXPECT_EQ(header.height, r.height);
   }
   EXPECT_TRUE(std::filesystem::status(dir / "film").permissions() != std::filesystem::perms::none);
+#ifndef _WIN32
+  // Windows has no mode bit: a file runs by its name.
   EXPECT_NE(
       std::filesystem::status(dir / "film").permissions() & std::filesystem::perms::owner_exec,
       std::filesystem::perms::none);
+#endif
 }
 
 TEST_F(PackTest, InfoPrintsWhatThePlayerWillFind) {
