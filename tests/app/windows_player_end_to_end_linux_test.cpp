@@ -152,7 +152,15 @@ class WindowsPlayerEndToEnd : public ::testing::Test {
     return left;
   }
 
+  // A black screen is also what comes before the player's window: keys wait for the window.
+  static bool WindowUp() {
+    return WaitFor(
+        [] { return player_test::Xdotool("search --onlyvisible --class . >/dev/null") == 0; },
+        60000);
+  }
+
   void EscapeAndExpectCleanExit(PlayerRun& run) {
+    EXPECT_TRUE(WindowUp()) << run.Stderr();
     player_test::Xdotool("key Escape");
     EXPECT_EQ(run.WaitExit(20000), 0) << run.Stderr();
     EXPECT_TRUE(LeftInTemp().empty());
@@ -313,6 +321,7 @@ class WindowsBadInput : public WindowsPlayerEndToEnd {
       // What the film's reading reports comes before the stage stays black; a second look after
       // the window is up catches a message that came later.
       WaitFor([&] { return !run.Stderr().empty(); }, 3000);
+      EXPECT_TRUE(WindowUp()) << run.Stderr();
       player_test::Xdotool("key Escape");
       EXPECT_EQ(run.WaitExit(20000), 0) << run.Stderr();
       messages[i] = run.Stderr();
