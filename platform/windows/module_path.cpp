@@ -1,11 +1,9 @@
-#include "platform/module_path.h"
-
 #include <windows.h>
 
 #include <vector>
 
-// The system's header maps the name to its ANSI or wide function; here it is the platform's own.
-#undef GetModuleFileName
+// After windows.h, so that the name is the platform's own.
+#include "platform/module_path.h"
 
 namespace platform {
 

@@ -119,9 +119,11 @@ HANDLE OpenDirectory(const std::string& path) {
   return dir;
 }
 
-// Owned by the user, and open to the user alone: a protected list (nothing inherited from the
-// folder above) whose every entry lets only the user in.
-bool IsOurs(HANDLE object, const UserSid& user, bool needPrivateList) {
+// Owned by the user and open to nobody else: a list whose entries let in only the user and the
+// system itself (which a list made for the user alone may gain where the system derives it from
+// other permissions). No list at all would let everybody in. A file inside needs only to be the
+// user's: the directory already keeps others out.
+bool IsOurs(HANDLE object, const UserSid& user, bool privateList = true) {
   PSID owner = nullptr;
   PACL dacl = nullptr;
   PSECURITY_DESCRIPTOR descriptor = nullptr;
@@ -131,18 +133,24 @@ bool IsOurs(HANDLE object, const UserSid& user, bool needPrivateList) {
     return false;
   }
   bool ours = user.Is(owner);
-  if (ours && needPrivateList) {
-    SECURITY_DESCRIPTOR_CONTROL control = 0;
-    DWORD revision = 0;
-    ours = dacl != nullptr && dacl->AceCount > 0 &&
-           GetSecurityDescriptorControl(descriptor, &control, &revision) &&
-           (control & SE_DACL_PROTECTED) != 0;
-    for (DWORD i = 0; ours && i < dacl->AceCount; ++i) {
-      void* entry = nullptr;
-      ours = GetAce(dacl, i, &entry) &&
-             static_cast<ACE_HEADER*>(entry)->AceType == ACCESS_ALLOWED_ACE_TYPE &&
-             user.Is(&static_cast<ACCESS_ALLOWED_ACE*>(entry)->SidStart);
+  if (!privateList) {
+    LocalFree(descriptor);
+    return ours;
+  }
+  ours = ours && dacl != nullptr && dacl->AceCount > 0;
+  BYTE systemSid[SECURITY_MAX_SID_SIZE];
+  DWORD systemSize = sizeof systemSid;
+  ours = ours && CreateWellKnownSid(WinLocalSystemSid, nullptr, systemSid, &systemSize);
+  for (DWORD i = 0; ours && i < dacl->AceCount; ++i) {
+    void* entry = nullptr;
+    if (!GetAce(dacl, i, &entry)) {
+      ours = false;
+      break;
     }
+    const BYTE type = static_cast<ACE_HEADER*>(entry)->AceType;
+    if (type == ACCESS_DENIED_ACE_TYPE) continue;  // it only keeps someone out
+    PSID sid = &static_cast<ACCESS_ALLOWED_ACE*>(entry)->SidStart;
+    ours = type == ACCESS_ALLOWED_ACE_TYPE && (user.Is(sid) || EqualSid(sid, systemSid));
   }
   LocalFree(descriptor);
   return ours;
@@ -255,7 +263,7 @@ int RemoveAbandonedTempDirectories() {
     const std::string path = root + name;
     HANDLE dir = OpenDirectory(path);
     if (dir == nullptr) continue;
-    if (!IsOurs(dir, user, true)) {
+    if (!IsOurs(dir, user)) {
       CloseHandle(dir);
       continue;
     }

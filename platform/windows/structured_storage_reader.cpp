@@ -28,10 +28,11 @@ struct ComRef {
   }
 };
 
-// A name that is not there is an answer; any other failure tells of a damaged file.
+// A name that is not there (or an element open already, which opens once at a time) is an
+// answer; any other failure tells of a damaged file.
 bool IsMissing(HRESULT result) {
   return result == STG_E_FILENOTFOUND || result == STG_E_PATHNOTFOUND ||
-         result == STG_E_INVALIDNAME;
+         result == STG_E_INVALIDNAME || result == STG_E_ACCESSDENIED;
 }
 
 // "<call>: <the system's text> (0x...)": the service's own words, as a library would warn.

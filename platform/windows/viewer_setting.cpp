@@ -51,8 +51,10 @@ int FindPresentationViewer(std::string* command) {
 std::vector<std::string> SplitViewerCommand(const std::string& command) {
   // The system's own reading of a command line: quotes keep spaces in a word.
   std::vector<std::string> words;
-  if (command.find_first_not_of(" \t") == std::string::npos) return words;
-  const std::wstring wide = WideFromAnsi(command);
+  // Blanks in front would make an empty program name.
+  const std::size_t start = command.find_first_not_of(" \t");
+  if (start == std::string::npos) return words;
+  const std::wstring wide = WideFromAnsi(command.substr(start));
   if (wide.empty()) return words;
   int count = 0;
   wchar_t** split = CommandLineToArgvW(wide.c_str(), &count);
