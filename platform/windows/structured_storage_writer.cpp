@@ -7,6 +7,9 @@
 #include "platform/structured_storage.h"
 #include "platform/windows/wide_name.h"
 
+// Like the reader, the writer needs no COM apartment: the compound-file functions are no COM
+// activation.
+
 namespace platform {
 namespace {
 
