@@ -1,9 +1,5 @@
 // Programs started with an argument vector: each argument arrives whole through a real child
 // process, whatever it holds, the child is waited for, and only programs proper are run.
-#include <windows.h>
-// after windows.h, which it builds on
-#include <shellapi.h>
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -33,31 +29,16 @@ std::string Hex(const std::string& text) {
   return hex + "]";
 }
 
-std::string Narrow(const wchar_t* text) {
-  const int length = WideCharToMultiByte(CP_ACP, 0, text, -1, nullptr, 0, nullptr, nullptr);
-  std::string narrow(length > 0 ? static_cast<std::size_t>(length) : 1u, '\0');
-  WideCharToMultiByte(CP_ACP, 0, text, -1, narrow.data(), length, nullptr, nullptr);
-  narrow.pop_back();
-  return narrow;
-}
-
 // Run as the child of the quoting test (the variable names a file), this program writes the
-// arguments it got, as the system's reader and as the C runtime split them, and ends before
-// any test runs.
+// arguments the C runtime split from its command line, and ends before any test runs.
 [[maybe_unused]] const bool kRanAsEchoChild = [] {
   const char* out = std::getenv(kEchoVariable);
   if (out == nullptr || *out == '\0') return false;
-  std::string system, runtime;
-  int count = 0;
-  wchar_t** split = CommandLineToArgvW(GetCommandLineW(), &count);
-  for (int i = 1; split && i < count; ++i) system += Hex(Narrow(split[i])) + "\n";
-  if (split) LocalFree(split);
-  for (int i = 1; i < __argc; ++i) runtime += Hex(__argv[i]) + "\n";
   if (std::FILE* file = std::fopen(out, "wb")) {
-    std::fprintf(file, "%s--\n%s", system.c_str(), runtime.c_str());
+    for (int i = 1; i < __argc; ++i) std::fprintf(file, "%s\n", Hex(__argv[i]).c_str());
     std::fclose(file);
   }
-  ExitProcess(kEchoExitCode);
+  std::_Exit(kEchoExitCode);
   return true;
 }();
 
@@ -91,12 +72,12 @@ TEST(ProcessSpawn, EveryArgumentArrivesWholeThroughARealChild) {
   const std::string child = dir / "with space/child.exe";
   std::filesystem::copy_file(platform::GetModuleFileName(), child);
   const std::string out = dir / "args.txt";
-  ASSERT_TRUE(SetEnvironmentVariableA(kEchoVariable, out.c_str()));
+  ASSERT_EQ(_putenv_s(kEchoVariable, out.c_str()), 0);
   std::vector<std::string> argv = {child};
   argv.insert(argv.end(), kHardArguments.begin(), kHardArguments.end());
   platform::ChildProcess process;
   const int started = platform::SpawnProcess(argv, &process);
-  SetEnvironmentVariableA(kEchoVariable, nullptr);
+  _putenv_s(kEchoVariable, "");
   ASSERT_EQ(started, 1);
   EXPECT_NE(process.handle, nullptr);
   int status = -1;
@@ -108,8 +89,13 @@ TEST(ProcessSpawn, EveryArgumentArrivesWholeThroughARealChild) {
   std::string expected;
   for (const std::string& argument : kHardArguments) expected += Hex(argument) + "\n";
   std::vector<unsigned char> bytes = test_support::ReadBytes(out);
-  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), expected + "--\n" + expected);
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), expected);
   EXPECT_FALSE(std::filesystem::exists(dir / "pwned"));
+  // The system's own reader of command lines (CommandLineToArgvW, under the viewer command's
+  // split) gives the same words back.
+  std::string line;
+  ASSERT_TRUE(platform::BuildCommandLine(argv, &line));
+  EXPECT_EQ(platform::SplitViewerCommand(line), argv);
 }
 
 TEST(ProcessSpawn, CommandLinesThatCannotCarryTheirArgumentsAreRefused) {
@@ -132,9 +118,8 @@ TEST(ProcessSpawn, OnlyProgramsProperAreFoundAndRun) {
   std::filesystem::create_directory(dir.path() / "folder.exe");
   const char* old = std::getenv("PATH");
   const std::string saved = old ? old : "";
-  ASSERT_TRUE(
-      SetEnvironmentVariableA("PATH", ("C:\\nowhere;\"" + dir.path().string() + "\"").c_str()));
-  _putenv_s("PATH", ("C:\\nowhere;\"" + dir.path().string() + "\"").c_str());
+  // A quoted folder among others, as PATH may hold them.
+  ASSERT_EQ(_putenv_s("PATH", ("C:\\nowhere;\"" + dir.path().string() + "\"").c_str()), 0);
   std::string found;
   EXPECT_TRUE(platform::FindProgram("tool", &found));
   EXPECT_EQ(std::filesystem::path(found), std::filesystem::path(tool));
@@ -152,7 +137,6 @@ TEST(ProcessSpawn, OnlyProgramsProperAreFoundAndRun) {
   EXPECT_EQ(platform::SpawnProcess({}, &process), 0);
   EXPECT_EQ(process.handle, nullptr);
   _putenv_s("PATH", saved.c_str());
-  SetEnvironmentVariableA("PATH", saved.c_str());
 }
 
 TEST(ViewerCommand, SplitsByTheSystemsRules) {

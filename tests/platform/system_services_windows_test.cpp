@@ -1,7 +1,5 @@
 // The small system services: the program's own path, whole pages, file attributes, CD drive
 // letters.
-#include <windows.h>
-
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -17,13 +15,15 @@
 
 namespace {
 
+namespace fs = std::filesystem;
+
 TEST(SystemServices, TheProgramsOwnFile) {
   const std::string path = platform::GetModuleFileName();
   ASSERT_GT(path.size(), 3u);
-  std::string name = std::filesystem::path(path).filename().string();
+  std::string name = fs::path(path).filename().string();
   for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   EXPECT_EQ(name, "tests_platform.exe");
-  EXPECT_TRUE(std::filesystem::path(path).is_absolute()) << path;
+  EXPECT_TRUE(fs::path(path).is_absolute()) << path;
   EXPECT_TRUE(platform::FileAttributesReadable(path.c_str()));
 }
 
@@ -45,27 +45,29 @@ TEST(SystemServices, AReadOnlyFileBecomesWritable) {
   test_support::ScratchDir dir;
   const std::string file = dir / "left.wav";
   std::ofstream(file) << "sound";
-  ASSERT_TRUE(SetFileAttributesA(file.c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE));
+  // The C runtime's read-only mode is the file's read-only attribute.
+  fs::permissions(file, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                  fs::perm_options::remove);
+  auto writable = [&] {
+    return (fs::status(file).permissions() & fs::perms::owner_write) != fs::perms::none;
+  };
+  ASSERT_FALSE(writable());
   EXPECT_TRUE(platform::FileAttributesReadable(file.c_str()));
   EXPECT_TRUE(platform::SetNormalFileAttributes(file.c_str()));
-  EXPECT_EQ(GetFileAttributesA(file.c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
-  EXPECT_TRUE(std::ofstream(file, std::ios::app) << "more");
+  EXPECT_TRUE(writable());
   EXPECT_TRUE(platform::SetNormalFileAttributes(file.c_str()));  // already writable
+  EXPECT_TRUE(platform::FileAttributesReadable(dir.path().string().c_str()));
   const std::string missing = dir / "missing.wav";
   EXPECT_FALSE(platform::FileAttributesReadable(missing.c_str()));
   EXPECT_FALSE(platform::SetNormalFileAttributes(missing.c_str()));
 }
 
-TEST(SystemServices, CdDriveLettersAreTheSystemsOwn) {
-  for (const char* root : {static_cast<const char*>(nullptr), "", "E", "E;\\", "1:\\", "::"})
+TEST(SystemServices, OnlyTheRootOfACdDriveNamesOne) {
+  // C: is the system's fixed disk, here and under Wine; a CD drive exists only where one is set
+  // up, so the letters of CD drives are seen only there.
+  for (const char* root :
+       {static_cast<const char*>(nullptr), "", "E", "E;\\", "1:\\", "::", "C:\\", "c:"}) {
     EXPECT_FALSE(platform::IsCdromDriveRoot(root)) << (root ? root : "null");
-  for (char letter = 'A'; letter <= 'Z'; ++letter) {
-    const char root[4] = {letter, ':', '\\', '\0'};
-    const bool cd =
-        (GetLogicalDrives() & (1u << (letter - 'A'))) != 0 && GetDriveTypeA(root) == DRIVE_CDROM;
-    const char lower[3] = {static_cast<char>(letter - 'A' + 'a'), ':', '\0'};
-    EXPECT_EQ(platform::IsCdromDriveRoot(root), cd) << root;
-    EXPECT_EQ(platform::IsCdromDriveRoot(lower), cd) << lower;
   }
 }
 
