@@ -117,6 +117,9 @@ struct Font::Impl {
   bool Open(const LOGFONTA& description);
   const RasterGlyph& Glyph(uint16_t code);
   void Rasterise(uint16_t code, RasterGlyph& glyph);
+  // Draws the character onto a canvas with pad pixels around its cell and keeps what it covers;
+  // true when that reaches the canvas's edge.
+  bool DrawOnCanvas(const char* bytes, int count, int32_t pad, RasterGlyph& glyph);
 
   std::shared_ptr<FontLibrary::Impl> installed;
   HDC dc = nullptr;  // a memory context with the font selected, for measuring and drawing
@@ -169,8 +172,14 @@ void Font::Impl::Rasterise(uint16_t code, RasterGlyph& glyph) {
     glyph.extent.cx = extent.cx;
     glyph.extent.cy = extent.cy;
   }
-  // Room around the cell for what a glyph draws beyond it: slants, overhangs, marks above capitals.
-  const int32_t pad = metrics.tmHeight / 2 + overhang + 4;
+  // Room around the cell for what a glyph draws beyond it (slants, overhangs, marks above
+  // capitals); a glyph that still reaches the canvas's edge is drawn again with more.
+  int32_t pad = metrics.tmHeight / 2 + overhang + 4;
+  const int32_t maxPad = std::max<int32_t>(0, metrics.tmHeight) + overhang + 16;
+  while (DrawOnCanvas(bytes, count, pad, glyph) && pad < maxPad) pad = std::min(pad * 2, maxPad);
+}
+
+bool Font::Impl::DrawOnCanvas(const char* bytes, int count, int32_t pad, RasterGlyph& glyph) {
   const int32_t width = std::max<int32_t>(0, glyph.extent.cx) + 2 * pad;
   const int32_t height = std::max<int32_t>(0, metrics.tmHeight) + 2 * pad;
   const int32_t penX = pad, baseline = pad + metrics.tmAscent;
@@ -186,7 +195,7 @@ void Font::Impl::Rasterise(uint16_t code, RasterGlyph& glyph) {
   HBITMAP canvas = CreateDIBSection(dc, &header, DIB_RGB_COLORS, &bits, nullptr, 0);
   if (canvas == nullptr || bits == nullptr) {
     if (canvas) DeleteObject(canvas);
-    return;
+    return false;
   }
   HGDIOBJ previous = SelectObject(dc, canvas);
   TextOutA(dc, penX, baseline, bytes, count);
@@ -206,6 +215,8 @@ void Font::Impl::Rasterise(uint16_t code, RasterGlyph& glyph) {
         top = std::min(top, y);
         bottom = std::max(bottom, y);
       }
+  glyph.coverage.clear();
+  glyph.left = glyph.top = glyph.width = glyph.rows = 0;
   if (right >= left) {
     glyph.left = left - penX;
     glyph.top = baseline - top;
@@ -218,6 +229,7 @@ void Font::Impl::Rasterise(uint16_t code, RasterGlyph& glyph) {
   }
   SelectObject(dc, previous);
   DeleteObject(canvas);
+  return right >= left && (left == 0 || top == 0 || right == width - 1 || bottom == height - 1);
 }
 
 const RasterGlyph& Font::Impl::Glyph(uint16_t code) {
