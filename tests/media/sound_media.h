@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -35,7 +36,7 @@ inline std::vector<unsigned char> SineWave(int milliseconds) {
   for (char c : std::string("data")) w.push_back(c);
   PutLe(w, samples * 2, 4);
   for (uint32_t i = 0; i < samples; ++i)
-    PutLe(w, uint16_t(int16_t(12000 * std::sin(i * 2 * M_PI * 440 / rate))), 2);
+    PutLe(w, uint16_t(int16_t(12000 * std::sin(i * 2 * std::numbers::pi * 440 / rate))), 2);
   return w;
 }
 
