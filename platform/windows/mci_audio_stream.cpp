@@ -78,9 +78,8 @@ int OpenAudioFile(const std::string& path, AudioFileType type, std::unique_ptr<A
     const int result = AudioResultOf(error);
     return result == kAudioCannotOpenFile ? kAudioBadFormat : result;
   }
-  // Without an output the devices open all the same but would play nothing.
-  if ((type == AudioFileType::kWave ? waveOutGetNumDevs() : midiOutGetNumDevs()) == 0)
-    return kAudioNoDevice;
+  // Without a MIDI output a sequencer may open and then stay playing at its start for good.
+  if (type == AudioFileType::kMidi && midiOutGetNumDevs() == 0) return kAudioNoDevice;
   MCI_SET_PARMS set = {};
   set.dwTimeFormat = MCI_FORMAT_MILLISECONDS;
   device->Send(MCI_SET, MCI_SET_TIME_FORMAT | MCI_WAIT, &set);

@@ -3,8 +3,9 @@
 // items and closed with the object. Results are the system's MCI codes; AudioResultOf turns them
 // into the program's audio codes.
 
-#include <mmsystem.h>
 #include <windows.h>
+
+#include <mmsystem.h>
 
 #include "platform/audio_device.h"
 
