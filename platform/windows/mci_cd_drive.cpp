@@ -17,14 +17,25 @@ namespace {
 
 constexpr int kFirstCdLetterIndex = 3;  // D:
 
+void SetTimeFormat(MciDevice& device) {
+  MCI_SET_PARMS set = {};
+  set.dwTimeFormat = MCI_FORMAT_TMSF;
+  device.Send(MCI_SET, MCI_SET_TIME_FORMAT | MCI_WAIT, &set);
+}
+
 class MciCdDrive final : public CdDrive {
  public:
   explicit MciCdDrive(std::unique_ptr<MciDevice> device) : m_device(std::move(device)) {}
 
+  // Reading the disc sets the time format again: a drive without a disc when it was opened may
+  // not have taken it then.
   int TrackCount(int* count) override {
+    SetTimeFormat(*m_device);
     DWORD_PTR tracks = 0;
     const int result =
         AudioResultOf(m_device->Status(MCI_STATUS_NUMBER_OF_TRACKS, MCI_WAIT, &tracks));
+    // A drive that cannot read a table of contents has no readable disc, whatever its driver
+    // calls the failure.
     if (result != kAudioOk) return result == kAudioCommandFailed ? kAudioNoDisc : result;
     if (tracks == 0) return kAudioNoDisc;
     *count = int(tracks);
@@ -103,9 +114,7 @@ int OpenCdDrive(int driveIndex, std::unique_ptr<CdDrive>* out) {
   auto device = std::make_unique<MciDevice>();
   // A drive that does not open is no drive.
   if (device->Open(flags, &open) != 0) return kAudioNoDevice;
-  MCI_SET_PARMS set = {};
-  set.dwTimeFormat = MCI_FORMAT_TMSF;
-  device->Send(MCI_SET, MCI_SET_TIME_FORMAT | MCI_WAIT, &set);
+  SetTimeFormat(*device);
   *out = std::make_unique<MciCdDrive>(std::move(device));
   return kAudioOk;
 }

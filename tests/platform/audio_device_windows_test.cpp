@@ -226,6 +226,8 @@ TEST(CdDriveWindows, OnlyCdDrivesOpenAndADriveWithoutADiscSaysSo) {
                     "(this Wine prefix maps no CD-ROM drive), so no CD track can play";
   }
   ASSERT_EQ(opened, platform::kAudioOk);
+  std::unique_ptr<platform::CdDrive> byLetter;
+  EXPECT_EQ(platform::OpenCdDrive(drives[0][0] - 'A', &byLetter), platform::kAudioOk);
   int tracks = 0;
   const int read = drive->TrackCount(&tracks);
   AudioMode mode = AudioMode::kNotReady;
