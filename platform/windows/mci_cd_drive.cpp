@@ -17,6 +17,13 @@ namespace {
 
 constexpr int kFirstCdLetterIndex = 3;  // D:
 
+// Failed commands that move the drive leave the system's own text of the failure in the
+// debugger output, as a CD drive's trouble is found there; the caller gets the program's code.
+int Reported(MCIERROR error) {
+  if (error != 0) OutputDebugStringA((MciErrorText(error) + "\n").c_str());
+  return AudioResultOf(error);
+}
+
 void SetTimeFormat(MciDevice& device) {
   MCI_SET_PARMS set = {};
   set.dwTimeFormat = MCI_FORMAT_TMSF;
@@ -26,6 +33,7 @@ void SetTimeFormat(MciDevice& device) {
 class MciCdDrive final : public CdDrive {
  public:
   explicit MciCdDrive(std::unique_ptr<MciDevice> device) : m_device(std::move(device)) {}
+  ~MciCdDrive() override { Reported(m_device->Close()); }
 
   // Reading the disc sets the time format again: a drive without a disc when it was opened may
   // not have taken it then.
@@ -59,26 +67,26 @@ class MciCdDrive final : public CdDrive {
   int PlayFrom(uint32_t tmsf) override {
     MCI_PLAY_PARMS play = {};
     play.dwFrom = tmsf;
-    return AudioResultOf(m_device->Send(MCI_PLAY, MCI_FROM, &play));
+    return Reported(m_device->Send(MCI_PLAY, MCI_FROM, &play));
   }
 
   int Resume() override {
     MCI_PLAY_PARMS play = {};
-    return AudioResultOf(m_device->Send(MCI_PLAY, 0, &play));
+    return Reported(m_device->Send(MCI_PLAY, 0, &play));
   }
 
   int SeekTo(uint32_t tmsf) override {
     MCI_SEEK_PARMS seek = {};
     seek.dwTo = tmsf;
-    return AudioResultOf(m_device->Send(MCI_SEEK, MCI_TO, &seek));
+    return Reported(m_device->Send(MCI_SEEK, MCI_TO, &seek));
   }
 
-  int Stop() override { return AudioResultOf(m_device->Send(MCI_STOP, MCI_WAIT, nullptr)); }
+  int Stop() override { return Reported(m_device->Send(MCI_STOP, MCI_WAIT, nullptr)); }
 
   int SetDoor(bool open) override {
     MCI_SET_PARMS set = {};
     const DWORD door = open ? MCI_SET_DOOR_OPEN : MCI_SET_DOOR_CLOSED;
-    return AudioResultOf(m_device->Send(MCI_SET, door | MCI_WAIT, &set));
+    return Reported(m_device->Send(MCI_SET, door | MCI_WAIT, &set));
   }
 
  private:
@@ -113,7 +121,7 @@ int OpenCdDrive(int driveIndex, std::unique_ptr<CdDrive>* out) {
   }
   auto device = std::make_unique<MciDevice>();
   // A drive that does not open is no drive.
-  if (device->Open(flags, &open) != 0) return kAudioNoDevice;
+  if (Reported(device->Open(flags, &open)) != kAudioOk) return kAudioNoDevice;
   SetTimeFormat(*device);
   *out = std::make_unique<MciCdDrive>(std::move(device));
   return kAudioOk;

@@ -86,4 +86,10 @@ int AudioResultOf(MCIERROR error) {
   }
 }
 
+std::string MciErrorText(MCIERROR error) {
+  char text[256];
+  if (!mciGetErrorStringA(error, text, sizeof text)) return "Unknown m_Error!";
+  return text;
+}
+
 }  // namespace platform

@@ -7,6 +7,8 @@
 
 #include <mmsystem.h>
 
+#include <string>
+
 #include "platform/audio_device.h"
 
 namespace platform {
@@ -35,5 +37,8 @@ AudioMode AudioModeOf(DWORD_PTR mciMode);
 
 // The program's audio code for an MCI result.
 int AudioResultOf(MCIERROR error);
+
+// The system's text for an MCI result, or "Unknown m_Error!" when it has none.
+std::string MciErrorText(MCIERROR error);
 
 }  // namespace platform

@@ -20,6 +20,7 @@
 
 #include "platform/audio_device.h"
 #include "platform/cd_drive.h"
+#include "platform/windows/mci_device.h"
 #include "tests/media/sound_media.h"
 #include "tests/support/run_command.h"
 #include "tests/support/scratch_dir.h"
@@ -249,6 +250,14 @@ TEST(CdDriveWindows, OnlyCdDrivesOpenAndADriveWithoutADiscSaysSo) {
   EXPECT_EQ(drive->SeekTo(1), platform::kAudioOk);
   EXPECT_EQ(drive->Mode(&mode), platform::kAudioOk);
   EXPECT_EQ(mode, AudioMode::kStopped);
+}
+
+// What a failed command of the CD drive leaves in the debugger output.
+TEST(CdDriveWindows, FailuresAreWrittenInTheSystemsWordsOrAsUnknown) {
+  char system[256];
+  ASSERT_TRUE(mciGetErrorStringA(MCIERR_DEVICE_NOT_READY, system, sizeof system));
+  EXPECT_EQ(platform::MciErrorText(MCIERR_DEVICE_NOT_READY), system);
+  EXPECT_EQ(platform::MciErrorText(12345), "Unknown m_Error!");
 }
 
 }  // namespace
