@@ -72,7 +72,9 @@ TEST_F(SoundPlayerTest, AWavePlaysToItsEndAndIsRewoundAtTheNextTick) {
   // Played once, put back to its start, still open.
   EXPECT_EQ(player.Kind(), SoundKind::Wave);
   EXPECT_TRUE(player.Wave().IsOpen());
-  if (kHearsAudioSink) EXPECT_GT(LoudestSample(output), 10000);
+  if (kHearsAudioSink) {
+    EXPECT_GT(LoudestSample(output), 10000);
+  }
 
   // The same path again: closed and opened anew, so the timer runs again.
   ASSERT_NE(player.StartSound(wav.c_str()), 0);
@@ -99,7 +101,9 @@ TEST_F(SoundPlayerTest, AMidiFileGivesSamples) {
   EXPECT_EQ(player.Kind(), SoundKind::Midi);
   ASSERT_TRUE(RunUntil([&] { return !TimerRuns(); }));
   EXPECT_TRUE(player.Midi().IsOpen());
-  if (kHearsAudioSink) EXPECT_GT(LoudestSample(output), 1000);
+  if (kHearsAudioSink) {
+    EXPECT_GT(LoudestSample(output), 1000);
+  }
   player.StopSound();
 }
 
