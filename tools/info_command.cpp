@@ -283,7 +283,7 @@ int RunInfoCommand(int argc, char** argv) {
     facts.embedded = true;
     std::filesystem::path copy = TemporaryDescriptionPath();
     if (!CopyFileRange(path.c_str(), facts.location.descriptionOffset,
-                       facts.location.descriptionLength, copy.c_str())) {
+                       facts.location.descriptionLength, copy.string().c_str())) {
       std::filesystem::remove(copy, ec);
       return Fail(path + ": cannot copy the film description out");
     }

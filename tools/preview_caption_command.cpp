@@ -24,7 +24,7 @@
 #include "tools/command_line.h"
 #include "tools/commands.h"
 #include "tools/output_file.h"
-#include "tools/png_writer.h"
+#include "tools/picture_codec.h"
 #include "tools/preview_picture.h"
 
 namespace {

@@ -23,7 +23,7 @@
 #include "tools/commands.h"
 #include "tools/contact_sheet.h"
 #include "tools/output_file.h"
-#include "tools/png_writer.h"
+#include "tools/picture_codec.h"
 #include "tools/preview_caption_command.h"
 #include "tools/preview_picture.h"
 #include "transitions/transition_table.h"
