@@ -44,8 +44,7 @@ void FromBottomUpBgr(const uint8_t* pixels, int width, int stride, int height, i
 HRESULT SetJpegOptions(IPropertyBag2* options) {
   PROPBAG2 quality{};
   quality.pstrName = const_cast<LPOLESTR>(L"ImageQuality");
-  VARIANT value;
-  VariantInit(&value);
+  VARIANT value{};  // VT_EMPTY
   value.vt = VT_R4;
   value.fltVal = kQuality;
   HRESULT hr = options->Write(1, &quality, &value);
