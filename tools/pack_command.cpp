@@ -101,8 +101,13 @@ bool CheckPlayer(const std::string& path, std::string& error) {
 }
 
 std::string DefaultPlayer() {
+#ifdef _WIN32
+  constexpr const char* kPlayerName = "brontavel-player.exe";
+#else
+  constexpr const char* kPlayerName = "brontavel-player";
+#endif
   std::filesystem::path tool(platform::GetModuleFileName());
-  return (tool.parent_path() / "brontavel-player").string();
+  return (tool.parent_path() / kPlayerName).string();
 }
 
 }  // namespace
