@@ -12,6 +12,7 @@
 #include "tools/command_line.h"
 #include "tools/manifest.h"
 #include "tools/pack_plan.h"
+#include "tools/utf8_path.h"
 
 namespace {
 
@@ -92,14 +93,14 @@ bool ExportSource::OpenExecutable(const std::string& path, std::string& error) {
 bool ExportSource::OpenManifest(const std::string& path, std::vector<std::string>& notes,
                                 std::string& error) {
   std::error_code ec;
-  if (std::filesystem::file_size(path, ec) > kLargestManifest || ec) {
+  if (std::filesystem::file_size(Utf8Path(path), ec) > kLargestManifest || ec) {
     error = "the manifest " + path + " is too large or unreadable";
     return false;
   }
   std::ifstream in(path, std::ios::binary);
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   Manifest manifest;
-  const std::string baseDir = std::filesystem::path(path).parent_path().string();
+  const std::string baseDir = Utf8Path(path).parent_path().string();
   if (!ParseManifest(text, baseDir, manifest, error)) {
     error = path + ": " + error;
     return false;

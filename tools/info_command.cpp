@@ -22,6 +22,7 @@
 #include "tools/command_line.h"
 #include "tools/commands.h"
 #include "tools/film_check.h"
+#include "tools/utf8_path.h"
 #include "transitions/transition_table.h"
 
 using nlohmann::json;
@@ -261,7 +262,7 @@ int RunInfoCommand(int argc, char** argv) {
   std::vector<ItemMediaOffsets> offsets;
   FilmFacts facts;
   std::error_code ec;
-  facts.fileSize = std::filesystem::file_size(path, ec);
+  facts.fileSize = std::filesystem::file_size(Utf8Path(path), ec);
   std::vector<std::string> problems;
   int loaded = 0;
   int warnings = 0;

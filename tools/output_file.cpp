@@ -6,6 +6,7 @@
 #include <random>
 
 #include "tools/output_file_system.h"
+#include "tools/utf8_path.h"
 
 namespace {
 
@@ -14,7 +15,7 @@ std::string Reason(int error) {
 }
 
 std::string FolderOf(const std::string& path) {
-  std::string folder = std::filesystem::path(path).parent_path().string();
+  std::string folder = Utf8Path(path).parent_path().string();
   return folder.empty() ? "." : folder;
 }
 

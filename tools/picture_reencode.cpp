@@ -9,6 +9,7 @@
 #include "tools/command_line.h"
 #include "tools/jpeg_frame_header.h"
 #include "tools/picture_codec.h"
+#include "tools/utf8_path.h"
 
 namespace {
 
@@ -99,7 +100,7 @@ int PreparePicture(const std::string& path, MediaPiece& piece, int& width, int& 
                    std::string& error) {
   if (!CheckInputFile(path, error)) return 0;
   std::error_code ec;
-  std::uintmax_t fileSize = std::filesystem::file_size(path, ec);
+  std::uintmax_t fileSize = std::filesystem::file_size(Utf8Path(path), ec);
   if (ec || fileSize == 0) {
     error = "cannot read " + path + (ec ? ": " + ec.message() : ": the file is empty");
     return 0;
