@@ -11,6 +11,7 @@
 #include "platform/frame_pace.h"
 #include "platform/key_state.h"
 #include "platform/window_messages.h"
+#include "platform/windows/desktop_window_handle.h"
 
 namespace platform {
 namespace {
@@ -183,6 +184,7 @@ class Win32DesktopWindow final : public DesktopWindow, public EventSource, publi
   void Remove(MessageTarget* window) override { std::erase(m_stack, window); }
   MessageTarget* Front() const override { return m_stack.empty() ? nullptr : m_stack.front(); }
   EventSource& Events() override { return *this; }
+  HWND WindowHandle() const { return m_window; }
 
   // Any thread. One wake message at a time is enough: the queue looks at everything posted
   // before the wait ends.
@@ -351,6 +353,11 @@ class Win32DesktopWindow final : public DesktopWindow, public EventSource, publi
 };
 
 }  // namespace
+
+HWND DesktopWindowHandle(DesktopWindow& desktop) {
+  auto* window = dynamic_cast<Win32DesktopWindow*>(&desktop);
+  return window ? window->WindowHandle() : nullptr;
+}
 
 std::unique_ptr<DesktopWindow> OpenDesktopWindow(MessageQueue& queue, std::string* error) {
   auto window = std::make_unique<Win32DesktopWindow>(queue);
