@@ -88,7 +88,8 @@ INT_PTR CALLBACK ProgressProcedure(HWND dialog, UINT message, WPARAM, LPARAM lPa
   SendDlgItemMessageA(dialog, kBarId, PBM_SETSTEP, 10, 0);
   SendDlgItemMessageA(dialog, kBarId, PBM_SETPOS, 0, 0);
   SetDlgItemTextA(dialog, kPercentId, "0%");
-  return TRUE;
+  // The keyboard focus stays where it is, with the desktop window.
+  return FALSE;
 }
 
 // Paints the box and its controls now: the window thread does not get round to its messages
@@ -131,7 +132,9 @@ std::unique_ptr<ProgressDialog> OpenProgressDialog(DesktopWindow& desktop, const
       CreateDialogIndirectParamA(GetModuleHandleA(nullptr), dialogTemplate.Get(), owner,
                                  &ProgressProcedure, reinterpret_cast<LPARAM>(text.c_str()));
   if (!dialog) return nullptr;
-  ShowWindow(dialog, SW_SHOWNORMAL);
+  // Shown without taking the keyboard from the desktop window: an Escape pressed while the box
+  // is up still ends the run once unpacking is over.
+  ShowWindow(dialog, SW_SHOWNOACTIVATE);
   RepaintNow(dialog);
   return std::make_unique<ProgressDialogBox>(dialog, owner);
 }

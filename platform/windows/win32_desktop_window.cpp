@@ -87,6 +87,9 @@ class Win32DesktopWindow final : public DesktopWindow, public EventSource, publi
   }
 
   bool Open(std::string* error) {
+    // The surface has the display's own pixels, not a scaled-down stand-in that the system would
+    // stretch.
+    SetProcessDPIAware();
     int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
     if (width <= 0 || height <= 0) {
       if (error) *error = "the display has no size";
@@ -189,7 +192,9 @@ class Win32DesktopWindow final : public DesktopWindow, public EventSource, publi
   // Any thread. One wake message at a time is enough: the queue looks at everything posted
   // before the wait ends.
   void Wake() override {
-    if (!m_wakePending.exchange(true)) PostMessageA(m_window, kWakeMessage, 0, 0);
+    if (m_wakePending.exchange(true)) return;
+    // A wake that could not be posted must not keep the next ones from being posted.
+    if (!PostMessageA(m_window, kWakeMessage, 0, 0)) m_wakePending = false;
   }
 
   void WaitForEvents(int timeoutMilliseconds) override {

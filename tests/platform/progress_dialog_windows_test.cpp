@@ -1,6 +1,8 @@
 // The progress box as a modeless dialog with a progress bar control, owned by the desktop window,
 // and on the screen after every change without the window thread handling a message.
 #include <windows.h>
+// The queue's own GetMessage, not the system's name for GetMessageA.
+#undef GetMessage
 // windows.h comes first: the common controls' header builds on it.
 #include <commctrl.h>
 
@@ -63,6 +65,16 @@ std::vector<COLORREF> ScreenPixels(HWND window) {
   return pixels;
 }
 
+struct Recorder : platform::MessageTarget {
+  std::vector<uintptr_t> keys;
+  bool timedOut = false;
+  intptr_t HandleMessage(uint32_t message, uintptr_t wParam, intptr_t) override {
+    if (message == platform::kMessageKeyDown) keys.push_back(wParam);
+    if (message == platform::kMessageTimer) timedOut = true;
+    return 0;
+  }
+};
+
 TEST(ProgressDialog, ShowsLabelBarAndPercentAndRepaintsWithoutMessages) {
   platform::WallClock clock;
   platform::MessageQueue queue(clock);
@@ -79,6 +91,8 @@ TEST(ProgressDialog, ShowsLabelBarAndPercentAndRepaintsWithoutMessages) {
   HWND dialog = FindDialog();
   ASSERT_NE(dialog, nullptr);
   EXPECT_EQ(GetWindow(dialog, GW_OWNER), owner);
+  // The keys still go to the desktop window.
+  EXPECT_EQ(GetFocus(), owner);
   EXPECT_EQ(ItemText(dialog, 1087), "Processing");
   EXPECT_EQ(ItemText(dialog, 1085), "0%");
   HWND bar = GetDlgItem(dialog, 1088);
@@ -108,6 +122,26 @@ TEST(ProgressDialog, ShowsLabelBarAndPercentAndRepaintsWithoutMessages) {
   EXPECT_EQ(ItemText(dialog, 1085), "50%");
   EXPECT_NE(BarColourAt(bar, 0.25), empty);
   EXPECT_EQ(BarColourAt(bar, 0.75), empty);
+
+  // A key pressed while the box is up goes to the front window once messages are handled.
+  Recorder front;
+  desktop->BringToFront(&front);
+  INPUT inputs[2] = {};
+  for (INPUT& input : inputs) {
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = VK_ESCAPE;
+  }
+  inputs[1].ki.dwFlags = KEYEVENTF_KEYUP;
+  ASSERT_EQ(SendInput(2, inputs, sizeof(INPUT)), 2u);
+  // A guard against a key that never comes, not a measure of time.
+  queue.SetTimer(&front, 1, 20000);
+  platform::Message message;
+  while (front.keys.empty() && !front.timedOut && queue.GetMessage(&message)) {
+    queue.Dispatch(message);
+  }
+  EXPECT_EQ(front.keys, std::vector<uintptr_t>{VK_ESCAPE});
+  desktop->Remove(&front);
+  queue.Forget(&front);
 
   // Taken down, the box leaves the desktop window's own picture where it was.
   box.reset();
