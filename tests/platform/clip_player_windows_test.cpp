@@ -118,9 +118,10 @@ std::vector<HWND> Children(HWND parent) {
   return children;
 }
 
-bool Near(COLORREF a, COLORREF b) {
-  return std::abs(GetRValue(a) - GetRValue(b)) <= 8 && std::abs(GetGValue(a) - GetGValue(b)) <= 8 &&
-         std::abs(GetBValue(a) - GetBValue(b)) <= 8;
+bool Near(COLORREF a, COLORREF b, int tolerance = 8) {
+  return std::abs(GetRValue(a) - GetRValue(b)) <= tolerance &&
+         std::abs(GetGValue(a) - GetGValue(b)) <= tolerance &&
+         std::abs(GetBValue(a) - GetBValue(b)) <= tolerance;
 }
 
 // A window of the desktop window's class, as the clip player finds it.
@@ -209,6 +210,35 @@ TEST_F(ClipPlayerWindowsTest, AClipIsShownAtItsRectangleRunsToItsEndAndLetsItsWi
 
   player.reset();
   EXPECT_TRUE(Children(desktop.Handle()).empty());
+}
+
+// Compressed clips of the clip's colour, made with ffmpeg: each decodes onto the screen and ends.
+TEST_F(ClipPlayerWindowsTest, CompressedClipsPlayThroughTheirDecoders) {
+  DesktopWindowStandIn desktop;
+  ASSERT_NE(desktop.Handle(), nullptr);
+  for (const char* name : {"mjpeg.avi", "mpeg1.mpg", "wmv2.wmv"}) {
+    SCOPED_TRACE(name);
+    const std::string clip = std::string(BRONTAVEL_SOURCE_DIR) + "/tests/platform/clips/" + name;
+    std::unique_ptr<platform::ClipPlayer> player;
+    ASSERT_EQ(platform::BuildClipPlayer(clip, &player), 0);
+    EXPECT_EQ(player->VideoWidth(), kClipWidth);
+    EXPECT_EQ(player->VideoHeight(), kClipHeight);
+    ASSERT_EQ(player->PauseUntilReady(), 1);
+    const platform::Rect rect{40, 40, 200, 160};
+    player->PlaceVideo(rect);
+    HDC screen = GetDC(nullptr);
+    COLORREF shown = CLR_INVALID;
+    EXPECT_TRUE(PumpUntil([&] {
+      shown = GetPixel(screen, 120, 100);
+      return Near(shown, kClipColour, 16);
+    })) << std::hex
+        << shown;
+    ReleaseDC(nullptr, screen);
+    ASSERT_EQ(player->Run(), 1);
+    platform::ClipEvent event{};
+    ASSERT_TRUE(PumpUntil([&] { return player->GetEvent(&event); }));
+    EXPECT_EQ(event, platform::ClipEvent::kComplete);
+  }
 }
 
 TEST_F(ClipPlayerWindowsTest, AbortEndsTheClipAsTheUserWouldAndAPausedClipRunsOn) {
