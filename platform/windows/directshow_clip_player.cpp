@@ -16,6 +16,7 @@
 #include "platform/clip_player.h"
 #include "platform/windows/desktop_window_class.h"
 #include "platform/windows/thread_com.h"
+#include "platform/windows/window_renderer_choice.h"
 
 namespace platform {
 
@@ -47,34 +48,6 @@ std::wstring WidePath(const std::string& path) {
   std::vector<wchar_t> wide(length);
   MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide.data(), length);
   return std::wstring(wide.data());
-}
-
-// The GDI video renderer, added to the graph; null when it cannot be.
-ComRef<IBaseFilter> WindowRenderer(IGraphBuilder* graph) {
-  IBaseFilter* renderer = nullptr;
-  if (FAILED(CoCreateInstance(CLSID_VideoRenderer, nullptr, CLSCTX_INPROC_SERVER, IID_IBaseFilter,
-                              reinterpret_cast<void**>(&renderer))))
-    return nullptr;
-  ComRef<IBaseFilter> owned(renderer);
-  if (FAILED(graph->AddFilter(renderer, L"Video Renderer"))) return nullptr;
-  return owned;
-}
-
-bool InputConnected(IBaseFilter* filter) {
-  IEnumPins* pins = nullptr;
-  if (FAILED(filter->EnumPins(&pins))) return false;
-  ComRef<IEnumPins> ownedPins(pins);
-  bool connected = false;
-  IPin* pin = nullptr;
-  while (!connected && pins->Next(1, &pin, nullptr) == S_OK) {
-    ComRef<IPin> ownedPin(pin);
-    IPin* peer = nullptr;
-    if (SUCCEEDED(pin->ConnectedTo(&peer)) && peer) {
-      peer->Release();
-      connected = true;
-    }
-  }
-  return connected;
 }
 
 enum class Ready { kReady, kFailed, kTimedOut };
@@ -113,13 +86,8 @@ class DirectShowClipPlayer final : public ClipPlayer {
     m_video = Query<IBasicVideo>(graph, IID_IBasicVideo);
     m_seeking = Query<IMediaSeeking>(graph, IID_IMediaSeeking);
     if (!m_control || !m_events || !m_window || !m_video || !m_seeking) return 2;
-    // The renderer that draws into its window with GDI is in the graph before rendering, so
-    // that rendering uses it: the default one draws through Direct3D, whose pictures do not reach
-    // the screen from a child window under Wine. A clip whose video it cannot take keeps the
-    // default renderer.
-    ComRef<IBaseFilter> renderer = WindowRenderer(graph);
+    windows::PreferWindowRenderer(graph);
     if (FAILED(graph->RenderFile(path.c_str(), nullptr))) return 3;
-    if (renderer && !InputConnected(renderer.get())) graph->RemoveFilter(renderer.get());
     OAEVENT handle = 0;
     if (FAILED(m_events->GetEventHandle(&handle)) || handle == 0) return 2;
     // Frames as the time unit, where the graph's splitter counts them; nothing here seeks, so

@@ -241,6 +241,53 @@ TEST_F(ClipPlayerWindowsTest, CompressedClipsPlayThroughTheirDecoders) {
   }
 }
 
+// As in the player: built on the preparation thread, which then waits without handling window
+// messages, and shown and run on the window thread.
+TEST_F(ClipPlayerWindowsTest, AClipBuiltOnAnotherThreadIsShownAndRunOnThisOne) {
+  const std::string clip = Clip("clip.avi", 8);
+  ASSERT_FALSE(clip.empty());
+  DesktopWindowStandIn desktop;
+  ASSERT_NE(desktop.Handle(), nullptr);
+  std::unique_ptr<platform::ClipPlayer> player;
+  int built = -1;
+  HANDLE ready = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  // Lets the thread end however the test ends, after the clip is gone.
+  struct Preparation {
+    HANDLE release = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    std::thread thread;
+    std::unique_ptr<platform::ClipPlayer>* player;
+    ~Preparation() {
+      player->reset();
+      SetEvent(release);
+      if (thread.joinable()) thread.join();
+      CloseHandle(release);
+    }
+  } preparation{.thread = {}, .player = &player};
+  preparation.thread = std::thread([&] {
+    built = platform::BuildClipPlayer(clip, &player);
+    SetEvent(ready);
+    WaitForSingleObject(preparation.release, INFINITE);
+  });
+  WaitForSingleObject(ready, INFINITE);
+  CloseHandle(ready);
+  ASSERT_EQ(built, 0);
+  ASSERT_EQ(player->PauseUntilReady(), 1);
+  const platform::Rect rect{300, 200, 460, 320};
+  player->PlaceVideo(rect);
+  HDC screen = GetDC(nullptr);
+  COLORREF shown = CLR_INVALID;
+  EXPECT_TRUE(PumpUntil([&] {
+    shown = GetPixel(screen, 380, 260);
+    return Near(shown, kClipColour);
+  })) << std::hex
+      << shown;
+  ReleaseDC(nullptr, screen);
+  ASSERT_EQ(player->Run(), 1);
+  platform::ClipEvent event{};
+  EXPECT_TRUE(PumpUntil([&] { return player->GetEvent(&event); }));
+  EXPECT_EQ(event, platform::ClipEvent::kComplete);
+}
+
 TEST_F(ClipPlayerWindowsTest, AbortEndsTheClipAsTheUserWouldAndAPausedClipRunsOn) {
   const std::string clip = Clip("clip.avi", 4);
   ASSERT_FALSE(clip.empty());
