@@ -55,6 +55,8 @@ enum class Ready { kReady, kFailed, kTimedOut };
 class DirectShowClipPlayer final : public ClipPlayer {
  public:
   ~DirectShowClipPlayer() override {
+    // The thread that ends the clip keeps COM going until then, whichever thread built it.
+    windows::JoinComOnThisThread();
     if (m_window) m_window->put_AutoShow(OAFALSE);
     if (m_control) {
       m_control->Pause();
@@ -104,7 +106,10 @@ class DirectShowClipPlayer final : public ClipPlayer {
     return 0;
   }
 
-  int PauseUntilReady() override { return WaitReady() == Ready::kReady ? 1 : 0; }
+  int PauseUntilReady() override {
+    windows::JoinComOnThisThread();
+    return WaitReady() == Ready::kReady ? 1 : 0;
+  }
 
   void PlaceVideo(const Rect& rect) override {
     const HWND owner = windows::FindDesktopWindow();
@@ -129,7 +134,7 @@ class DirectShowClipPlayer final : public ClipPlayer {
   int Pause() override { return PauseUntilReady(); }
 
   // The video window paints the frames itself: none are handed out.
-  void SetFrameReady(std::function<void()> notify) override { m_notify = std::move(notify); }
+  void SetFrameReady(std::function<void()>) override {}
   bool TakeFrame(Surface*) override { return false; }
 
   bool EventSignalled() override {
@@ -167,7 +172,8 @@ class DirectShowClipPlayer final : public ClipPlayer {
 
   Ready WaitReady() {
     if (FAILED(m_control->Pause())) return Ready::kFailed;
-    for (DWORD waited = 0; waited < kReadyMilliseconds; waited += kReadySliceMilliseconds) {
+    const ULONGLONG deadline = GetTickCount64() + kReadyMilliseconds;
+    while (GetTickCount64() < deadline) {
       OAFilterState state = State_Stopped;
       const HRESULT result = m_control->GetState(kReadySliceMilliseconds, &state);
       if (Look() || FAILED(result)) return Ready::kFailed;
@@ -183,7 +189,6 @@ class DirectShowClipPlayer final : public ClipPlayer {
   ComRef<IVideoWindow> m_window;
   ComRef<IBasicVideo> m_video;
   ComRef<IMediaSeeking> m_seeking;
-  std::function<void()> m_notify;
   std::deque<ClipEvent> m_queue;
   int m_width = 0;
   int m_height = 0;
