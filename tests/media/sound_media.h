@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -35,7 +36,7 @@ inline std::vector<unsigned char> SineWave(int milliseconds) {
   for (char c : std::string("data")) w.push_back(c);
   PutLe(w, samples * 2, 4);
   for (uint32_t i = 0; i < samples; ++i)
-    PutLe(w, uint16_t(int16_t(12000 * std::sin(i * 2 * M_PI * 440 / rate))), 2);
+    PutLe(w, uint16_t(int16_t(12000 * std::sin(i * 2 * std::numbers::pi * 440 / rate))), 2);
   return w;
 }
 
@@ -64,6 +65,15 @@ inline std::vector<unsigned char> FewNotes() {
   m.insert(m.end(), track.begin(), track.end());
   return m;
 }
+
+// Whether the test hears the sound player: the Linux build plays into the sink that
+// BRONTAVEL_AUDIO_SINK names; the Windows build plays through MCI to the system's output, which
+// tests/platform/audio_device_windows_test.cpp reads back.
+#ifdef _WIN32
+inline constexpr bool kHearsAudioSink = false;
+#else
+inline constexpr bool kHearsAudioSink = true;
+#endif
 
 // The loudest 16-bit sample that the audio output wrote into the files "heard-*.raw" of a
 // directory (0 for no samples).
