@@ -216,9 +216,9 @@ TEST_F(ClipPlayerWindowsTest, AClipIsShownAtItsRectangleRunsToItsEndAndLetsItsWi
 TEST_F(ClipPlayerWindowsTest, CompressedClipsPlayThroughTheirDecoders) {
   DesktopWindowStandIn desktop;
   ASSERT_NE(desktop.Handle(), nullptr);
-  for (const char* name : {"mjpeg.avi", "mpeg1.mpg", "wmv2.wmv"}) {
+  for (const char* name : {"clip_mjpeg.avi", "clip_mpeg1.mpg", "clip_wmv2.wmv"}) {
     SCOPED_TRACE(name);
-    const std::string clip = std::string(BRONTAVEL_SOURCE_DIR) + "/tests/platform/clips/" + name;
+    const std::string clip = std::string(BRONTAVEL_SOURCE_DIR) + "/tests/platform/fixtures/" + name;
     std::unique_ptr<platform::ClipPlayer> player;
     ASSERT_EQ(platform::BuildClipPlayer(clip, &player), 0);
     EXPECT_EQ(player->VideoWidth(), kClipWidth);
