@@ -11,12 +11,13 @@
 #include "platform/frame_pace.h"
 #include "platform/key_state.h"
 #include "platform/window_messages.h"
+#include "platform/windows/desktop_window_class.h"
 #include "platform/windows/desktop_window_handle.h"
 
 namespace platform {
 namespace {
 
-constexpr const char* kWindowClass = "BrontavelDesktopWindow";
+constexpr const char* kWindowClass = windows::kDesktopWindowClass;
 // Posted to the window to end a wait of the event loop.
 constexpr UINT kWakeMessage = WM_APP + 1;
 // The finest timer resolution asked for while the window is open, so that the frame pace and the
@@ -112,9 +113,10 @@ class Win32DesktopWindow final : public DesktopWindow, public EventSource, publi
       if (error) *error = LastErrorText("cannot register the window class");
       return false;
     }
-    // A popup from the corner of the screen over all of it: full screen without a frame.
-    m_window = CreateWindowExA(WS_EX_APPWINDOW, kWindowClass, "", WS_POPUP, 0, 0, width, height,
-                               nullptr, nullptr, instance, this);
+    // A popup from the corner of the screen over all of it: full screen without a frame. A clip's
+    // video window is a child, which painting the stage must leave alone.
+    m_window = CreateWindowExA(WS_EX_APPWINDOW, kWindowClass, "", WS_POPUP | WS_CLIPCHILDREN, 0, 0,
+                               width, height, nullptr, nullptr, instance, this);
     if (!m_window) {
       if (error) *error = LastErrorText("cannot create the window");
       return false;
