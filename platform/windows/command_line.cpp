@@ -33,8 +33,14 @@ bool BuildCommandLine(const std::vector<std::string>& argv, std::string* line) {
   for (const std::string& argument : argv) {
     if (argument.find('\0') != std::string::npos) return false;
   }
-  std::string text = "\"" + argv[0] + "\"";
-  for (std::size_t i = 1; i < argv.size(); ++i) text += " " + QuoteArgument(argv[i]);
+  std::string text;
+  text += '"';
+  text += argv[0];
+  text += '"';
+  for (std::size_t i = 1; i < argv.size(); ++i) {
+    text += ' ';
+    text += QuoteArgument(argv[i]);
+  }
   *line = std::move(text);
   return true;
 }
