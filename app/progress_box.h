@@ -1,15 +1,13 @@
 #pragma once
 // The small box that shows how far unpacking has come: the label, a bar from 0 to 100 and the
-// percentage, drawn on the host window and put on the screen at once whenever it changes, although
+// percentage, shown over the host window and on the screen at once whenever it changes, although
 // the window thread is busy unpacking.
 
 #include <memory>
 #include <string>
 
 #include "platform/desktop_window.h"
-#include "platform/font.h"
-#include "platform/rect.h"
-#include "platform/surface.h"
+#include "platform/progress_dialog.h"
 
 class ProgressBox {
  public:
@@ -22,24 +20,18 @@ class ProgressBox {
   void CreateWindow(platform::DesktopWindow* desktop);
   // Clamps the fraction to 0..1 (NaN counts as 0) and shows its percentage.
   void SetProgress(float fraction);
-  // Takes the box down, leaving black where it was.
+  // Takes the box down.
   void DestroyWindow();
 
   int Position() const { return m_iPosition; }
   const std::string& Label() const { return m_strLabel; }
   const std::string& PercentText() const { return m_strPercent; }
   bool HasWindow() const { return m_bHasWindow; }
-  // Where the box lies on a screen of that size.
-  static platform::Rect BoxRect(int screenWidth, int screenHeight);
 
  private:
-  void Draw();
-  void DrawText(platform::Surface& surface, int left, int top, const std::string& text);
-
   std::string m_strLabel;
   std::string m_strPercent = "0%";
   int m_iPosition = 0;
   bool m_bHasWindow = false;
-  platform::DesktopWindow* m_pDesktop = nullptr;
-  std::unique_ptr<platform::Font> m_pFont;
+  std::unique_ptr<platform::ProgressDialog> m_pDialog;
 };

@@ -11,7 +11,9 @@
 // 4000 x 3000 decode against the size of its bitmap.
 //
 // `bench_jpeg --only TEXT` measures only the pictures whose name contains TEXT (for profiling one
-// of them); the peak memory lines are then left out.
+// of them); the peak memory lines are then left out. `bench_jpeg --keep DIR` leaves the pictures
+// in DIR with a list of them, pictures.txt, from which the Windows build's bench_jpeg measures the
+// same pictures against the system's decoder there.
 #include <sys/resource.h>
 #include <turbojpeg.h>
 #include <unistd.h>
@@ -197,7 +199,10 @@ struct Ratios {
 
 // Times one picture, prints its line and folds its ratios into `worst`.
 void MeasurePicture(const char* name, const fs::path& jpeg, const std::vector<uint8_t>& bytes,
-                    int width, int height, int repeats, Ratios* worst) {
+                    int width, int height, int repeats, Ratios* worst, std::FILE* list) {
+  if (list)
+    std::fprintf(list, "%s\t%d\t%d\t%d\t%s\n", jpeg.filename().string().c_str(), width, height,
+                 repeats, name);
   double megapixels = width * static_cast<double>(height) / 1e6;
   // Warm each up, then take the best of several runs each, interleaved.
   OursSeconds(jpeg, 1);
@@ -263,11 +268,15 @@ void ReportPeakMemory(const fs::path& jpeg, const char* label) {
 int main(int argc, char** argv) {
   if (argc == 3 && std::string(argv[1]) == "--peak-memory") return MeasurePeakMemory(argv[2]);
   const std::string only = argc == 3 && std::string(argv[1]) == "--only" ? argv[2] : "";
+  const std::string keep = argc == 3 && std::string(argv[1]) == "--keep" ? argv[2] : "";
   auto wanted = [&only](const char* name) {
     return only.empty() || std::string(name).find(only) != std::string::npos;
   };
-  fs::path dir = fs::temp_directory_path() / ("brontavel-jpeg-bench-" + std::to_string(getpid()));
+  fs::path dir = !keep.empty() ? fs::path(keep)
+                               : fs::temp_directory_path() /
+                                     ("brontavel-jpeg-bench-" + std::to_string(getpid()));
   fs::create_directories(dir);
+  std::FILE* list = keep.empty() ? nullptr : std::fopen((dir / "pictures.txt").c_str(), "w");
   struct Size {
     int width, height, repeats;
   } sizes[] = {{800, 600, 30}, {4000, 3000, 2}};
@@ -302,7 +311,8 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "cjpeg failed: %s\n", command.c_str());
             return 1;
           }
-          MeasurePicture(name, jpeg, ReadAll(jpeg), size.width, size.height, size.repeats, &worst);
+          MeasurePicture(name, jpeg, ReadAll(jpeg), size.width, size.height, size.repeats, &worst,
+                         list);
           if (size.width == 4000 && quality == 75 && !restart &&
               sampling.option == std::string("2x2"))
             peak_420 = jpeg;
@@ -332,7 +342,7 @@ int main(int argc, char** argv) {
     fs::path jpeg = dir / ("camera" + std::to_string(camera.width) + "-" +
                            std::to_string(camera.quality) + ".jpg");
     WriteAll(jpeg, bytes);
-    MeasurePicture(name, jpeg, bytes, camera.width, camera.height, camera.repeats, &worst);
+    MeasurePicture(name, jpeg, bytes, camera.width, camera.height, camera.repeats, &worst, list);
   }
   std::printf(
       "lowest ratio against the reused buffer: %.2f with default flags (goal 1.25), %.2f with "
@@ -344,6 +354,9 @@ int main(int argc, char** argv) {
   if (!only.empty()) peak_420 = peak_444 = fs::path();
   if (!peak_420.empty()) ReportPeakMemory(peak_420, "4:2:0");
   if (!peak_444.empty()) ReportPeakMemory(peak_444, "4:4:4");
-  fs::remove_all(dir);
+  if (list)
+    std::fclose(list);
+  else
+    fs::remove_all(dir);
   return 0;
 }

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "fuzz/memory_stream.h"
 #include "image/dib.h"
 #include "image/jpeg_decoder.h"
 #include "platform/cpu_features.h"
@@ -18,7 +19,7 @@ struct Outcome {
 
 Outcome Decode(const uint8_t* data, size_t size, bool reference) {
   Outcome outcome;
-  std::FILE* stream = fmemopen(const_cast<uint8_t*>(data), size, "rb");
+  std::FILE* stream = OpenMemoryStream(data, size);
   if (!stream) return outcome;
   {
     JpegDecoder decoder(stream);

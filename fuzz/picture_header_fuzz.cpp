@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/memory_stream.h"
 #include "tools/jpeg_frame_header.h"
 #include "tools/picture_reencode.h"
 
@@ -13,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   JpegFrameHeader header;
   if (ReadJpegFrameHeader(data, size, header) == JpegHeaderResult::Complete)
     IsPlayerBaseline(header);
-  if (std::FILE* stream = fmemopen(const_cast<uint8_t*>(data), size, "rb")) {
+  if (std::FILE* stream = OpenMemoryStream(data, size)) {
     std::string why;
     if (ReadJpegStructure(stream, header) == JpegHeaderResult::Complete) {
       CheckJpegData(header, why);

@@ -103,6 +103,7 @@ void VideoPlayer::StartVideo(const FilmItem* pItem, bool prepared, PictureSource
   }
   platform::ClipPlayer& clip = *m_Current.pGraph;
   clip.PauseUntilReady();
+  clip.PlaceVideo(m_rcVideo);
   platform::MessageQueue* queue = m_Owner.pQueue;
   platform::MessageTarget* target = &m_FrameTarget;
   std::shared_ptr<std::atomic<bool>> posted = m_pFramePosted;

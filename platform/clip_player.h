@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/rect.h"
 #include "platform/surface.h"
 
 namespace platform {
@@ -19,6 +20,9 @@ class ClipPlayer {
   virtual ~ClipPlayer() = default;
   // Waits until the first frame is ready (or the clip failed). 1 when it is.
   virtual int PauseUntilReady() = 0;
+  // A clip that draws itself, in a window of its own, is shown from here on over this rectangle
+  // of the desktop window and hands out no frames. A clip whose frames are taken ignores it.
+  virtual void PlaceVideo(const Rect& rect) { (void)rect; }
   virtual int Run() = 0;
   virtual int Pause() = 0;
   // Called on a streaming thread whenever a new frame is ready; it should only post a message.

@@ -1,20 +1,20 @@
 #pragma once
-// Interrupt and terminate requests from outside (Ctrl+C, kill) end the program through the same
-// clean-up as the user's Escape. The signals are held back from every thread and taken by one
-// watching thread, so that no work runs in a signal handler.
+// Interrupt and terminate requests from outside (Ctrl+C, kill, closing the console, logging off)
+// end the program through the same clean-up as the user's Escape. The requests are held back from
+// every thread and taken by one watching thread, so that no work runs in a signal handler.
 
 #include <functional>
-#include <thread>
+#include <memory>
 
 namespace platform {
 
-// Holds the signals back from the calling thread and every thread it creates afterwards: call it
+// Holds the requests back from the calling thread and every thread it creates afterwards: call it
 // first thing in main, before any thread exists.
 void BlockTerminationSignals();
 
 class TerminationSignalWatch {
  public:
-  TerminationSignalWatch() = default;
+  TerminationSignalWatch();
   ~TerminationSignalWatch();
   TerminationSignalWatch(const TerminationSignalWatch&) = delete;
   TerminationSignalWatch& operator=(const TerminationSignalWatch&) = delete;
@@ -25,9 +25,8 @@ class TerminationSignalWatch {
   void Stop();
 
  private:
-  std::thread m_thread;
-  int m_signalFd = -1;
-  int m_stopFd = -1;
+  class Watcher;
+  std::unique_ptr<Watcher> m_pWatcher;
 };
 
 }  // namespace platform

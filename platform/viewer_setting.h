@@ -1,7 +1,7 @@
 #pragma once
-// Where the presentation viewer's command comes from: BRONTAVEL_VIEWER, else the file
+// Where the presentation viewer's command comes from. On Linux: BRONTAVEL_VIEWER, else the file
 // $XDG_CONFIG_HOME/brontavel/viewer (else ~/.config/brontavel/viewer), else the office suite's
-// show mode when it is installed.
+// show mode when it is installed. On Windows: the viewer's registry key, else BRONTAVEL_VIEWER.
 
 #include <string>
 #include <vector>
@@ -12,7 +12,8 @@ namespace platform {
 // setting holds one (an empty configuration file leaves it alone).
 int FindPresentationViewer(std::string* command);
 
-// The command split at spaces into program and arguments.
+// The command split into program and arguments: at spaces on Linux, by the system's command-line
+// rules (quotes keep spaces in a word) on Windows.
 std::vector<std::string> SplitViewerCommand(const std::string& command);
 
 }  // namespace platform

@@ -29,9 +29,11 @@ bool CheckInputFile(const std::string& path, std::string& error, const char* wha
   const char* kind = S_ISDIR(st.st_mode)                          ? "it is a folder, not a file"
                      : S_ISFIFO(st.st_mode)                       ? "it is a FIFO, not a file"
                      : S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? "it is a device, not a file"
-                     : S_ISSOCK(st.st_mode)                       ? "it is a socket, not a file"
-                     : !S_ISREG(st.st_mode)                       ? "it is not a regular file"
-                                                                  : nullptr;
+#ifdef S_ISSOCK  // no sockets in the file system on Windows
+                     : S_ISSOCK(st.st_mode) ? "it is a socket, not a file"
+#endif
+                     : !S_ISREG(st.st_mode) ? "it is not a regular file"
+                                            : nullptr;
   if (kind) {
     error = "cannot read " + named + ": " + kind;
     return false;

@@ -3,7 +3,7 @@
 #include "platform/surface.h"
 #include "tools/bitmap_font.h"
 #include "tools/output_file.h"
-#include "tools/png_writer.h"
+#include "tools/picture_codec.h"
 
 namespace {
 

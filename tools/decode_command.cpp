@@ -15,6 +15,7 @@
 #include "tools/commands.h"
 #include "tools/jpeg_frame_header.h"
 #include "tools/output_file.h"
+#include "tools/utf8_path.h"
 
 namespace {
 
@@ -137,7 +138,7 @@ int RunDecodeCommand(int argc, char** argv) {
   std::string error, warning;
   if (!CheckInputFile(input, error)) return Fail(error);
   std::error_code ec;
-  const std::uintmax_t size = std::filesystem::file_size(input, ec);
+  const std::uintmax_t size = std::filesystem::file_size(Utf8Path(input), ec);
   if (!ec && static_cast<std::uintmax_t>(offset) >= size) {
     return Fail("the offset " + std::to_string(offset) + " lies at or beyond the end of " + input +
                 " (" + std::to_string(size) + " bytes)");

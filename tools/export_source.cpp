@@ -1,7 +1,6 @@
 #include "tools/export_source.h"
 
 #include <cctype>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -13,6 +12,7 @@
 #include "tools/command_line.h"
 #include "tools/manifest.h"
 #include "tools/pack_plan.h"
+#include "tools/utf8_path.h"
 
 namespace {
 
@@ -43,24 +43,14 @@ bool CopyRange(std::ifstream& in, std::int64_t offset, std::int64_t size, std::o
 
 }  // namespace
 
-ExportSource::~ExportSource() {
-  if (m_folder.empty()) return;
-  std::error_code ec;
-  std::filesystem::remove_all(m_folder, ec);
-}
+ExportSource::~ExportSource() = default;
 
 bool ExportSource::MakeFolder(std::string& error) {
-  if (!m_folder.empty()) return true;
-  std::error_code ec;
-  std::string pattern =
-      (std::filesystem::temp_directory_path(ec) / "brontavel-export-XXXXXX").string();
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  if (::mkdtemp(name.data()) == nullptr) {
+  if (!m_folder.Path().empty()) return true;
+  if (!m_folder.Create()) {
     error = "cannot make a private temporary folder";
     return false;
   }
-  m_folder = name.data();
   return true;
 }
 
@@ -85,7 +75,7 @@ bool ExportSource::OpenExecutable(const std::string& path, std::string& error) {
     return false;
   }
   if (!MakeFolder(error)) return false;
-  const std::string description = m_folder + "/Film.flm";
+  const std::string description = m_folder.Path() + "Film.flm";
   if (!CopyFileRange(path.c_str(), location.descriptionOffset, location.descriptionLength,
                      description.c_str()) ||
       !platform::Storage::OpenFile(description) || !m_document.LoadFilm(description)) {
@@ -103,14 +93,14 @@ bool ExportSource::OpenExecutable(const std::string& path, std::string& error) {
 bool ExportSource::OpenManifest(const std::string& path, std::vector<std::string>& notes,
                                 std::string& error) {
   std::error_code ec;
-  if (std::filesystem::file_size(path, ec) > kLargestManifest || ec) {
+  if (std::filesystem::file_size(Utf8Path(path), ec) > kLargestManifest || ec) {
     error = "the manifest " + path + " is too large or unreadable";
     return false;
   }
   std::ifstream in(path, std::ios::binary);
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   Manifest manifest;
-  const std::string baseDir = std::filesystem::path(path).parent_path().string();
+  const std::string baseDir = Utf8Path(path).parent_path().string();
   if (!ParseManifest(text, baseDir, manifest, error)) {
     error = path + ": " + error;
     return false;
@@ -123,7 +113,7 @@ bool ExportSource::OpenManifest(const std::string& path, std::vector<std::string
   if (!MakeFolder(error)) return false;
   // The media stream as a film would carry it, so that every item is read the
   // same way.
-  m_mediaFile = m_folder + "/media";
+  m_mediaFile = m_folder.Path() + "media";
   std::ofstream out(m_mediaFile, std::ios::binary);
   for (const MediaPiece& piece : media) {
     if (!piece.path.empty()) m_inputs.push_back(piece.path);
@@ -170,7 +160,7 @@ std::string ExportSource::CopyOut(int index, std::int64_t offset, const std::str
   if (!MakeFolder(error)) return {};
   std::string extension = PathExtension(path);
   for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  const std::string target = m_folder + "/" + what + "-" + std::to_string(index) + extension;
+  const std::string target = m_folder.Path() + what + "-" + std::to_string(index) + extension;
   std::ifstream in(m_mediaFile, std::ios::binary);
   std::ofstream out(target, std::ios::binary);
   if (!CopyRange(in, offset, size, out)) {

@@ -11,6 +11,7 @@
 
 #include "container/media_offsets.h"
 #include "film/film_document.h"
+#include "platform/private_temp_directory.h"
 
 class ExportSource {
  public:
@@ -45,6 +46,6 @@ class ExportSource {
   FilmDocument m_document;
   std::string m_mediaFile;
   std::vector<ItemMediaOffsets> m_offsets;
-  std::string m_folder;  // private, removed by the destructor
+  platform::PrivateTempDirectory m_folder;  // made on first use, removed with this object
   std::vector<std::string> m_inputs;
 };

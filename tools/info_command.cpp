@@ -22,6 +22,7 @@
 #include "tools/command_line.h"
 #include "tools/commands.h"
 #include "tools/film_check.h"
+#include "tools/utf8_path.h"
 #include "transitions/transition_table.h"
 
 using nlohmann::json;
@@ -261,7 +262,7 @@ int RunInfoCommand(int argc, char** argv) {
   std::vector<ItemMediaOffsets> offsets;
   FilmFacts facts;
   std::error_code ec;
-  facts.fileSize = std::filesystem::file_size(path, ec);
+  facts.fileSize = std::filesystem::file_size(Utf8Path(path), ec);
   std::vector<std::string> problems;
   int loaded = 0;
   int warnings = 0;
@@ -283,7 +284,7 @@ int RunInfoCommand(int argc, char** argv) {
     facts.embedded = true;
     std::filesystem::path copy = TemporaryDescriptionPath();
     if (!CopyFileRange(path.c_str(), facts.location.descriptionOffset,
-                       facts.location.descriptionLength, copy.c_str())) {
+                       facts.location.descriptionLength, copy.string().c_str())) {
       std::filesystem::remove(copy, ec);
       return Fail(path + ": cannot copy the film description out");
     }

@@ -23,7 +23,11 @@ class StreamSource {
  public:
   explicit StreamSource(std::FILE* stream) : m_stream(stream) {}
   int Next() {
+#ifdef _WIN32
+    int c = _getc_nolock(m_stream);
+#else
     int c = getc_unlocked(m_stream);
+#endif
     if (c != EOF) ++m_at;
     return c == EOF ? -1 : c;
   }

@@ -15,6 +15,7 @@
 #include "film/record_layout.h"
 #include "stage/effect_names.h"
 #include "tools/code_page_text.h"
+#include "tools/utf8_path.h"
 #include "transitions/transition_table.h"
 
 using nlohmann::json;
@@ -147,7 +148,7 @@ bool EffectValue(const json& value, int positions, std::optional<int> (*find)(st
 }
 
 std::string Resolve(const std::string& baseDir, const std::string& path) {
-  return (std::filesystem::path(baseDir) / std::filesystem::path(path)).lexically_normal().string();
+  return (Utf8Path(baseDir) / Utf8Path(path)).lexically_normal().string();
 }
 
 bool OptionalPath(const json& object, const char* field, const std::string& baseDir,

@@ -1,13 +1,12 @@
 #include "tools/output_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <random>
+
+#include "tools/output_file_system.h"
+#include "tools/utf8_path.h"
 
 namespace {
 
@@ -16,7 +15,7 @@ std::string Reason(int error) {
 }
 
 std::string FolderOf(const std::string& path) {
-  std::string folder = std::filesystem::path(path).parent_path().string();
+  std::string folder = Utf8Path(path).parent_path().string();
   return folder.empty() ? "." : folder;
 }
 
@@ -28,32 +27,32 @@ bool CheckOutputPath(const std::string& path, const std::vector<std::string>& in
     error = "the output path is empty";
     return false;
   }
-  struct stat out {};
-  if (::stat(path.c_str(), &out) == 0) {
-    if (!S_ISREG(out.st_mode)) {
+  PathKind kind = PathKind::Missing;
+  std::string reason;
+  if (!LookAtPath(path, kind, reason)) {
+    error = "cannot use the output " + path + ": " + reason;
+    return false;
+  }
+  if (kind != PathKind::Missing) {
+    if (kind != PathKind::RegularFile) {
       error = "the output " + path + " exists and is not a regular file; it is left alone";
       return false;
     }
     for (const std::string& input : inputs) {
-      struct stat in {};
-      if (::stat(input.c_str(), &in) == 0 && in.st_dev == out.st_dev && in.st_ino == out.st_ino) {
+      if (IsSameFile(input, path)) {
         error = "the output " + path + " is the input " + input + "; write the output elsewhere";
         return false;
       }
     }
-  } else if (errno != ENOENT) {
-    error = "cannot use the output " + path + ": " + std::strerror(errno);
-    return false;
   }
   const std::string folder = FolderOf(path);
-  struct stat dir {};
-  if (::stat(folder.c_str(), &dir) != 0 || !S_ISDIR(dir.st_mode)) {
+  PathKind folderKind = PathKind::Missing;
+  if (!LookAtPath(folder, folderKind, reason) || folderKind != PathKind::Folder) {
     error = "cannot write " + path + ": the folder " + folder + " does not exist";
     return false;
   }
-  if (::access(folder.c_str(), W_OK | X_OK) != 0) {
-    error = "cannot write " + path + ": the folder " + folder + " is not writable (" +
-            std::strerror(errno) + ")";
+  if (!CanWriteInFolder(folder, reason)) {
+    error = "cannot write " + path + ": the folder " + folder + " is not writable (" + reason + ")";
     return false;
   }
   return true;
@@ -64,7 +63,7 @@ OutputFile::~OutputFile() { Discard(); }
 void OutputFile::Discard() {
   if (m_stream) std::fclose(m_stream);
   m_stream = nullptr;
-  if (!m_partial.empty()) ::unlink(m_partial.c_str());
+  if (!m_partial.empty()) std::remove(m_partial.c_str());
   m_partial.clear();
 }
 
@@ -78,18 +77,12 @@ bool OutputFile::Open(const std::string& path, const std::vector<std::string>& i
     char suffix[32];
     std::snprintf(suffix, sizeof suffix, ".partial-%08x", static_cast<unsigned>(random()));
     std::string partial = path + suffix;
-    int fd =
-        ::open(partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode));
-    if (fd < 0) {
-      if (errno == EEXIST) continue;
-      error = "cannot write " + path + ": " + std::strerror(errno);
-      return false;
-    }
-    m_stream = ::fdopen(fd, "wb");
+    bool exists = false;
+    std::string reason;
+    m_stream = CreateNewFile(partial, mode, exists, reason);
     if (!m_stream) {
-      error = "cannot write " + path + ": " + std::strerror(errno);
-      ::close(fd);
-      ::unlink(partial.c_str());
+      if (exists) continue;
+      error = "cannot write " + path + ": " + reason;
       return false;
     }
     m_partial = partial;
@@ -117,22 +110,20 @@ bool OutputFile::Commit(std::string& error) {
     error = "cannot write " + m_path + ": the file was not opened";
     return false;
   }
-  errno = 0;
-  bool ok =
-      std::fflush(m_stream) == 0 && !std::ferror(m_stream) && ::fsync(::fileno(m_stream)) == 0;
-  int reason = errno;
+  std::string reason;
+  bool ok = FlushToDisk(m_stream, reason);
   if (std::fclose(m_stream) != 0 && ok) {
     ok = false;
-    reason = errno;
+    reason = Reason(errno);
   }
   m_stream = nullptr;
   if (!ok) {
-    error = "cannot write " + m_path + ": " + Reason(reason);
+    error = "cannot write " + m_path + ": " + reason;
     Discard();
     return false;
   }
-  if (::rename(m_partial.c_str(), m_path.c_str()) != 0) {
-    error = "cannot put " + m_path + " in place: " + std::strerror(errno);
+  if (!MoveIntoPlace(m_partial, m_path, reason)) {
+    error = "cannot put " + m_path + " in place: " + reason;
     Discard();
     return false;
   }

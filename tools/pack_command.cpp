@@ -20,6 +20,7 @@
 #include "tools/output_file.h"
 #include "tools/pack_plan.h"
 #include "tools/picture_folder.h"
+#include "tools/utf8_path.h"
 #include "transitions/transition_table.h"
 
 namespace {
@@ -41,7 +42,7 @@ int ListEffects() {
 bool ReadManifest(const std::string& path, std::string& text, std::string& error) {
   if (!CheckInputFile(path, error, "the manifest")) return false;
   std::error_code ec;
-  std::uintmax_t size = std::filesystem::file_size(path, ec);
+  std::uintmax_t size = std::filesystem::file_size(Utf8Path(path), ec);
   if (ec) {
     error = "cannot read the manifest " + path + ": " + ec.message();
     return false;
@@ -93,7 +94,8 @@ bool CheckPlayer(const std::string& path, std::string& error) {
     return false;
   }
   std::error_code ec;
-  if (std::filesystem::equivalent(path, platform::GetModuleFileName(), ec) && !ec) {
+  if (std::filesystem::equivalent(Utf8Path(path), Utf8Path(platform::GetModuleFileName()), ec) &&
+      !ec) {
     error = "the player " + path + " is this tool itself; give the brontavel-player program";
     return false;
   }
@@ -101,8 +103,13 @@ bool CheckPlayer(const std::string& path, std::string& error) {
 }
 
 std::string DefaultPlayer() {
-  std::filesystem::path tool(platform::GetModuleFileName());
-  return (tool.parent_path() / "brontavel-player").string();
+#ifdef _WIN32
+  constexpr const char* kPlayerName = "brontavel-player.exe";
+#else
+  constexpr const char* kPlayerName = "brontavel-player";
+#endif
+  const std::filesystem::path tool = Utf8Path(platform::GetModuleFileName());
+  return (tool.parent_path() / kPlayerName).string();
 }
 
 }  // namespace
@@ -190,7 +197,7 @@ int RunPackCommand(int argc, char** argv) {
   if ((manifestPath.empty() && picturesDir.empty()) || output.empty()) {
     return Fail("needs MANIFEST.json (or --pictures DIR) and -o OUTPUT", true);
   }
-  if (!picturesDir.empty() && !force && std::filesystem::exists(output)) {
+  if (!picturesDir.empty() && !force && std::filesystem::exists(Utf8Path(output))) {
     return Fail("the output " + output + " exists; give --force to replace it");
   }
   if (player.empty()) player = DefaultPlayer();
@@ -203,9 +210,8 @@ int RunPackCommand(int argc, char** argv) {
   if (picturesDir.empty() && !ReadManifest(manifestPath, text, error)) return Fail(error);
   Manifest manifest;
   // A folder's manifest is made in memory; its paths are relative to the folder.
-  std::string baseDir = picturesDir.empty()
-                            ? std::filesystem::path(manifestPath).parent_path().string()
-                            : picturesDir;
+  std::string baseDir =
+      picturesDir.empty() ? Utf8Path(manifestPath).parent_path().string() : picturesDir;
   if (picturesDir.empty()) picturesDir = manifestPath;  // names the source in messages
   if (!ParseManifest(text, baseDir, manifest, error)) return Fail(picturesDir + ": " + error);
 
@@ -222,7 +228,7 @@ int RunPackCommand(int argc, char** argv) {
 
   // Every offset in a film is a signed 32-bit number.
   std::error_code ec;
-  std::uintmax_t playerSize = std::filesystem::file_size(player, ec);
+  std::uintmax_t playerSize = std::filesystem::file_size(Utf8Path(player), ec);
   if (ec) return Fail("cannot read the player " + player);
   std::uintmax_t total = playerSize + 49 + description.size();
   for (const MediaPiece& piece : media) total += static_cast<std::uintmax_t>(piece.size);

@@ -9,6 +9,7 @@
 
 #include "tools/command_line.h"
 #include "tools/picture_reencode.h"
+#include "tools/utf8_path.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ bool Fail(std::string& error, int item, const char* field, const std::string& wh
 // The extension a stored media file keeps, so that the player picks the right device for it.
 // Only plain extensions travel; the unpacked file name is built from it.
 bool StoredExtension(const std::string& path, std::string& extension) {
-  extension = std::filesystem::path(path).extension().string();
+  extension = Utf8Path(path).extension().string();
   if (extension.empty()) return true;
   if (extension.size() > 9) return false;
   for (std::size_t i = 1; i < extension.size(); ++i) {
@@ -31,7 +32,7 @@ bool StoredExtension(const std::string& path, std::string& extension) {
 }
 
 bool HasExtension(const std::string& path, std::initializer_list<const char*> extensions) {
-  std::string extension = std::filesystem::path(path).extension().string();
+  std::string extension = Utf8Path(path).extension().string();
   for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   for (const char* known : extensions) {
     if (extension == known) return true;
@@ -69,7 +70,7 @@ bool PlanFile(const std::string& path, int item, const char* field, std::vector<
               std::string& stored, std::string& error) {
   std::error_code ec;
   if (std::string why; !CheckInputFile(path, why)) return Fail(error, item, field, why);
-  std::uintmax_t size = std::filesystem::file_size(path, ec);
+  std::uintmax_t size = std::filesystem::file_size(Utf8Path(path), ec);
   if (ec) return Fail(error, item, field, "cannot read " + path);
   if (size == 0) return Fail(error, item, field, path + " is empty");
   if (size > INT32_MAX) return Fail(error, item, field, path + " is too large for a film");

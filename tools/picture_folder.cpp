@@ -8,6 +8,7 @@
 #include "container/film_container_writer.h"
 #include "tools/command_line.h"
 #include "tools/picture_reencode.h"
+#include "tools/utf8_path.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ bool BuildFolderManifest(const std::string& folder, const PictureFolderOptions& 
                          std::string& error) {
   std::error_code ec;
   std::vector<std::string> names;
-  std::filesystem::directory_iterator it(folder, ec);
+  std::filesystem::directory_iterator it(Utf8Path(folder), ec);
   if (ec) {
     error = "cannot read the folder " + folder + ": " + ec.message();
     return false;
@@ -56,14 +57,16 @@ bool BuildFolderManifest(const std::string& folder, const PictureFolderOptions& 
   }
   std::sort(names.begin(), names.end(), NaturalLess);
 
-  const std::string soundPath = options.soundFile.empty()
-                                    ? std::string()
-                                    : std::filesystem::absolute(options.soundFile, ec).string();
+  const std::string soundPath =
+      options.soundFile.empty()
+          ? std::string()
+          : std::filesystem::absolute(Utf8Path(options.soundFile), ec).string();
   nlohmann::json items = nlohmann::json::array();
   for (const std::string& name : names) {
-    const std::string path = (std::filesystem::path(folder) / name).string();
+    const std::string path = (Utf8Path(folder) / Utf8Path(name)).string();
     std::string why;
-    if (std::filesystem::is_directory(path, ec)) continue;  // sub-folders are not looked into
+    if (std::filesystem::is_directory(Utf8Path(path), ec))
+      continue;  // sub-folders are not looked into
     MediaPiece piece;
     int width = 0, height = 0;
     if (!CheckInputFile(path, why) || !PreparePicture(path, piece, width, height, why)) {
@@ -82,8 +85,8 @@ bool BuildFolderManifest(const std::string& folder, const PictureFolderOptions& 
       item["transition"] = options.transition;
     }
     if (items.empty() && !soundPath.empty()) {
-      std::filesystem::path base = std::filesystem::absolute(folder, ec);
-      item["sound"] = std::filesystem::path(soundPath).lexically_relative(base).string();
+      std::filesystem::path base = std::filesystem::absolute(Utf8Path(folder), ec);
+      item["sound"] = Utf8Path(soundPath).lexically_relative(base).string();
     }
     items.push_back(std::move(item));
   }

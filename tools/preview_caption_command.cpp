@@ -24,8 +24,9 @@
 #include "tools/command_line.h"
 #include "tools/commands.h"
 #include "tools/output_file.h"
-#include "tools/png_writer.h"
+#include "tools/picture_codec.h"
 #include "tools/preview_picture.h"
+#include "tools/utf8_path.h"
 
 namespace {
 
@@ -207,17 +208,18 @@ int RunPreviewCaption(int argc, char** argv) {
   // Every step file is checked before the first is written.
   const std::vector<std::string> inputs = {positional[1]};
   std::error_code ec;
-  if (std::filesystem::exists(outDir, ec) && !std::filesystem::is_directory(outDir, ec))
+  if (std::filesystem::exists(Utf8Path(outDir), ec) &&
+      !std::filesystem::is_directory(Utf8Path(outDir), ec))
     return Fail("the output " + outDir + " exists and is not a folder; it is left alone");
-  std::filesystem::create_directories(outDir, ec);
-  if (!std::filesystem::is_directory(outDir))
+  std::filesystem::create_directories(Utf8Path(outDir), ec);
+  if (!std::filesystem::is_directory(Utf8Path(outDir)))
     return Fail("cannot create the folder " + outDir + ": " + ec.message());
   for (int step = 0; step <= kCheckedSteps; ++step) {
-    if (!CheckOutputPath(StepPath(outDir, step), inputs, error)) return Fail(error);
+    if (!CheckOutputPath(StepPath(Utf8Path(outDir), step), inputs, error)) return Fail(error);
   }
 
   auto stage = std::make_unique<Canvas>();
-  StepWriter writer{std::filesystem::path(outDir), &stage->window, inputs};
+  StepWriter writer{Utf8Path(outDir), &stage->window, inputs};
   platform::DeviceContext dc(&stage->window, &writer);
   if (!stage->canvas.CreateBuffers(dc)) return Fail("out of memory");
   PlayCaptions(stage->canvas, dc, {caption}, picture.get(), ADVANCE_TIMED);

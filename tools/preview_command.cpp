@@ -23,9 +23,10 @@
 #include "tools/commands.h"
 #include "tools/contact_sheet.h"
 #include "tools/output_file.h"
-#include "tools/png_writer.h"
+#include "tools/picture_codec.h"
 #include "tools/preview_caption_command.h"
 #include "tools/preview_picture.h"
+#include "tools/utf8_path.h"
 #include "transitions/transition_table.h"
 
 namespace {
@@ -65,7 +66,7 @@ bool WriteFrame(StageCanvas& canvas, const std::string& path,
 std::string FramePath(const std::string& dir, int frame) {
   char name[32];
   std::snprintf(name, sizeof name, "frame-%03d.png", frame);
-  return (std::filesystem::path(dir) / name).string();
+  return (Utf8Path(dir) / Utf8Path(name)).string();
 }
 
 int RunTransition(int argc, char** argv) {
@@ -113,11 +114,12 @@ int RunTransition(int argc, char** argv) {
   // Every frame file is checked before the first is written.
   const std::vector<std::string> inputs = {positional[1], positional[2]};
   std::error_code ec;
-  if (std::filesystem::exists(outDir, ec) && !std::filesystem::is_directory(outDir, ec)) {
+  if (std::filesystem::exists(Utf8Path(outDir), ec) &&
+      !std::filesystem::is_directory(Utf8Path(outDir), ec)) {
     return Fail("the output " + outDir + " exists and is not a folder; it is left alone");
   }
-  std::filesystem::create_directories(outDir, ec);
-  if (!std::filesystem::is_directory(outDir))
+  std::filesystem::create_directories(Utf8Path(outDir), ec);
+  if (!std::filesystem::is_directory(Utf8Path(outDir)))
     return Fail("cannot create the folder " + outDir + ": " + ec.message());
   for (int i = onlyFrame >= 0 ? onlyFrame : 0; i <= (onlyFrame >= 0 ? onlyFrame : steps); ++i) {
     if (!CheckOutputPath(FramePath(outDir, i), inputs, error)) return Fail(error);

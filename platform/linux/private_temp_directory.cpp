@@ -68,30 +68,7 @@ bool IsOurs(const struct stat& info) {
   return S_ISDIR(info.st_mode) && info.st_uid == getuid() && (info.st_mode & 07777) == 0700;
 }
 
-// Decimal digits of at most `limit` characters from `at`: their end, or null.
-const char* Digits(const char* at, const char* end, std::size_t limit) {
-  const char* start = at;
-  while (at < end && *at >= '0' && *at <= '9') ++at;
-  std::size_t count = static_cast<std::size_t>(at - start);
-  return count == 0 || count > limit ? nullptr : at;
-}
-
 }  // namespace
-
-bool ParseTempDirectoryOwner(const char* text, std::size_t length, TempDirectoryOwner* owner) {
-  const char* end = text + length;
-  // Process ids fit in 22 bits; start times are clock ticks since boot.
-  const char* pidEnd = Digits(text, end, 9);
-  if (!pidEnd || pidEnd == end || *pidEnd != ' ') return false;
-  const char* start = pidEnd + 1;
-  const char* startEnd = Digits(start, end, 20);
-  if (!startEnd || end - startEnd != 1 || *startEnd != '\n') return false;
-  long pid = std::strtol(std::string(text, pidEnd).c_str(), nullptr, 10);
-  if (pid <= 0) return false;
-  owner->pid = pid;
-  owner->startTime.assign(start, startEnd);
-  return true;
-}
 
 bool PrivateTempDirectory::Create() {
   Remove();

@@ -1,12 +1,11 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
-#include <thread>
 #include <vector>
 
 #include "platform/desktop_window.h"
+#include "platform/frame_pace.h"
 #include "platform/key_state.h"
 #include "platform/window_messages.h"
 
@@ -69,15 +68,13 @@ class SdlEvents final : public EventSource {
 
 class SdlPresenter final : public FramePresenter {
  public:
-  SdlPresenter(SdlDesktopWindow& window, const Clock& clock) : m_window(window), m_clock(clock) {}
+  SdlPresenter(SdlDesktopWindow& window, const Clock& clock) : m_window(window), m_pace(clock) {}
   void PresentNow() override;
   void PresentFrame() override;
 
  private:
   SdlDesktopWindow& m_window;
-  const Clock& m_clock;
-  uint64_t m_lastFrame = 0;
-  bool m_haveFrame = false;
+  FramePace m_pace;
 };
 
 class SdlDesktopWindow final : public DesktopWindow {
@@ -257,17 +254,7 @@ void SdlPresenter::PresentNow() { m_window.PresentSurface(); }
 void SdlPresenter::PresentFrame() {
   // Events that came during the frame are noted now, so that the long frame loops see the keys.
   m_window.DrainEvents();
-  if (m_haveFrame) {
-    uint64_t due = m_lastFrame + kFramePeriodMilliseconds;
-    uint64_t now = m_clock.NowMilliseconds();
-    if (now < due) std::this_thread::sleep_for(std::chrono::milliseconds(due - now));
-    now = m_clock.NowMilliseconds();
-    // A frame that came late starts the pace afresh instead of being made up for.
-    m_lastFrame = now > due + kFramePeriodMilliseconds ? now : due;
-  } else {
-    m_lastFrame = m_clock.NowMilliseconds();
-    m_haveFrame = true;
-  }
+  m_pace.WaitForNextFrame();
   m_window.PresentSurface();
   m_window.DrainEvents();
 }

@@ -144,17 +144,6 @@ int StorageEnumerator::Next(StorageElement& element) {
 Storage::Storage(std::unique_ptr<Impl> impl) : m_pImpl(std::move(impl)) {}
 Storage::~Storage() = default;
 
-bool IsStorageFile(const std::string& path) {
-  static const unsigned char kSignature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return false;
-  unsigned char head[8];
-  bool match = std::fread(head, 1, sizeof head, file) == sizeof head &&
-               std::memcmp(head, kSignature, sizeof head) == 0;
-  std::fclose(file);
-  return match;
-}
-
 std::unique_ptr<Storage> Storage::OpenFile(const std::string& path) {
   // Every child that libgsf opens duplicates its input: on a mapped file that costs nothing, on a
   // stdio file it reopens the file.

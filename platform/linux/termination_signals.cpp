@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <thread>
 
 namespace platform {
 namespace {
@@ -22,29 +23,41 @@ sigset_t TerminationSet() {
 
 }  // namespace
 
+class TerminationSignalWatch::Watcher {
+ public:
+  std::thread thread;
+  int signalFd = -1;
+  int stopFd = -1;
+};
+
 void BlockTerminationSignals() {
   sigset_t set = TerminationSet();
   pthread_sigmask(SIG_BLOCK, &set, nullptr);
 }
 
+TerminationSignalWatch::TerminationSignalWatch() : m_pWatcher(std::make_unique<Watcher>()) {}
+
 TerminationSignalWatch::~TerminationSignalWatch() { Stop(); }
 
 bool TerminationSignalWatch::Start(std::function<void()> onSignal) {
+  Watcher& watcher = *m_pWatcher;
   sigset_t set = TerminationSet();
-  m_signalFd = signalfd(-1, &set, SFD_CLOEXEC);
-  m_stopFd = eventfd(0, EFD_CLOEXEC);
-  if (m_signalFd < 0 || m_stopFd < 0) {
+  watcher.signalFd = signalfd(-1, &set, SFD_CLOEXEC);
+  watcher.stopFd = eventfd(0, EFD_CLOEXEC);
+  if (watcher.signalFd < 0 || watcher.stopFd < 0) {
     Stop();
     return false;
   }
-  m_thread = std::thread([this, onSignal = std::move(onSignal)] {
+  watcher.thread = std::thread([&watcher, onSignal = std::move(onSignal)] {
     for (;;) {
-      pollfd fds[2] = {{m_signalFd, POLLIN, 0}, {m_stopFd, POLLIN, 0}};
+      pollfd fds[2] = {{watcher.signalFd, POLLIN, 0}, {watcher.stopFd, POLLIN, 0}};
       if (poll(fds, 2, -1) < 0) continue;
       if (fds[1].revents) return;
       if (fds[0].revents) {
         signalfd_siginfo info;
-        if (read(m_signalFd, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) onSignal();
+        if (read(watcher.signalFd, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
+          onSignal();
+        }
       }
     }
   });
@@ -52,14 +65,15 @@ bool TerminationSignalWatch::Start(std::function<void()> onSignal) {
 }
 
 void TerminationSignalWatch::Stop() {
-  if (m_thread.joinable()) {
+  Watcher& watcher = *m_pWatcher;
+  if (watcher.thread.joinable()) {
     uint64_t one = 1;
-    [[maybe_unused]] ssize_t written = write(m_stopFd, &one, sizeof one);
-    m_thread.join();
+    [[maybe_unused]] ssize_t written = write(watcher.stopFd, &one, sizeof one);
+    watcher.thread.join();
   }
-  if (m_signalFd >= 0) close(m_signalFd);
-  if (m_stopFd >= 0) close(m_stopFd);
-  m_signalFd = m_stopFd = -1;
+  if (watcher.signalFd >= 0) close(watcher.signalFd);
+  if (watcher.stopFd >= 0) close(watcher.stopFd);
+  watcher.signalFd = watcher.stopFd = -1;
 }
 
 }  // namespace platform

@@ -66,6 +66,15 @@ inline std::vector<unsigned char> FewNotes() {
   return m;
 }
 
+// Whether the test hears the sound player: the Linux build plays into the sink that
+// BRONTAVEL_AUDIO_SINK names; the Windows build plays through MCI to the system's output, which
+// tests/platform/audio_device_windows_test.cpp reads back.
+#ifdef _WIN32
+inline constexpr bool kHearsAudioSink = false;
+#else
+inline constexpr bool kHearsAudioSink = true;
+#endif
+
 // The loudest 16-bit sample that the audio output wrote into the files "heard-*.raw" of a
 // directory (0 for no samples).
 inline int LoudestSample(const std::string& dir) {

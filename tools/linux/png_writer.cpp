@@ -1,4 +1,4 @@
-#include "tools/png_writer.h"
+#include "tools/picture_codec.h"
 
 #include <png.h>
 

@@ -1,11 +1,11 @@
 #include "platform/message_box.h"
 
-#include <SDL.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+
+#include "platform/system_message_box.h"
 
 namespace platform {
 namespace {
@@ -35,8 +35,7 @@ void MessageBox(const char* text, const char* caption) {
       return;
     }
   }
-  if (MessagesToStderr() ||
-      SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, shownCaption, shownText, nullptr) != 0) {
+  if (MessagesToStderr() || !ShowSystemMessageBox(shownText, shownCaption)) {
     std::fprintf(stderr, "%s: %s\n", shownCaption, shownText);
   }
 }
