@@ -20,8 +20,9 @@ build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
 # The full check: the release build (at every SIMD level), then the same tests under ASan and
-# UBSan. CI=1 makes a missing outside tool fail its test instead of skipping it.
-test: test-fast test-simd test-sanitize
+# UBSan, then the Windows build under Wine. CI=1 makes a missing outside tool fail its test
+# instead of skipping it.
+test: test-fast test-simd test-sanitize test-windows
 
 # The Windows build's end-to-end test (label windows-end-to-end) runs with test-windows.
 test-fast: build
