@@ -7,10 +7,14 @@
 // After windows.h:
 #include <dshow.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/clip_player.h"
@@ -23,6 +27,8 @@ namespace platform {
 namespace {
 
 constexpr DWORD kReadyMilliseconds = 10000;
+// The longest a build may take, its wait for the first frame included.
+constexpr std::chrono::milliseconds kBuildLimit{kReadyMilliseconds + 10000};
 // Waiting in slices lets an error posted by a failing stream end the wait at once.
 constexpr DWORD kReadySliceMilliseconds = 50;
 
@@ -202,11 +208,48 @@ int BuildClipPlayer(const std::string& path, std::unique_ptr<ClipPlayer>* out) {
   if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return 1;
   const std::wstring wide = WidePath(path);
   if (wide.empty()) return 1;
+  // The caller's apartment keeps COM alive for the graph once the building thread has ended.
   if (!windows::JoinComOnThisThread()) return 2;
-  auto player = std::make_unique<DirectShowClipPlayer>();
-  const int result = player->Build(wide);
-  if (result == 0) *out = std::move(player);
-  return result;
+  // The system's parser can wait forever inside RenderFile on some damaged files. The graph is
+  // built on a thread of its own, so the caller waits a bounded time; a build that never ends
+  // stays with that thread, and so does the release of a graph that failed.
+  struct PendingBuild {
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;
+    bool abandoned = false;
+    int result = 3;
+    std::unique_ptr<DirectShowClipPlayer> player;
+  };
+  auto pending = std::make_shared<PendingBuild>();
+  std::thread([pending, wide] {
+    if (!windows::JoinComOnThisThread()) {
+      std::lock_guard lock(pending->mutex);
+      pending->result = 2;
+      pending->done = true;
+      pending->finished.notify_all();
+      return;
+    }
+    auto player = std::make_unique<DirectShowClipPlayer>();
+    const int result = player->Build(wide);
+    {
+      std::lock_guard lock(pending->mutex);
+      if (!pending->abandoned) {
+        pending->result = result;
+        if (result == 0) pending->player = std::move(player);
+        pending->done = true;
+        pending->finished.notify_all();
+      }
+    }
+    player.reset();
+  }).detach();
+  std::unique_lock lock(pending->mutex);
+  if (!pending->finished.wait_for(lock, kBuildLimit, [&] { return pending->done; })) {
+    pending->abandoned = true;
+    return 3;
+  }
+  if (pending->result == 0) *out = std::move(pending->player);
+  return pending->result;
 }
 
 }  // namespace platform
