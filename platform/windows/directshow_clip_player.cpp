@@ -222,32 +222,33 @@ int BuildClipPlayer(const std::string& path, std::unique_ptr<ClipPlayer>* out) {
     std::unique_ptr<DirectShowClipPlayer> player;
   };
   auto pending = std::make_shared<PendingBuild>();
-  std::thread([pending, wide] {
-    if (!windows::JoinComOnThisThread()) {
-      std::lock_guard lock(pending->mutex);
-      pending->result = 2;
-      pending->done = true;
-      pending->finished.notify_all();
-      return;
+  std::thread worker([pending, wide] {
+    int result = 2;
+    std::unique_ptr<DirectShowClipPlayer> player;
+    if (windows::JoinComOnThisThread()) {
+      player = std::make_unique<DirectShowClipPlayer>();
+      result = player->Build(wide);
+      // A graph that failed is let go here, before the caller goes on.
+      if (result != 0) player.reset();
     }
-    auto player = std::make_unique<DirectShowClipPlayer>();
-    const int result = player->Build(wide);
-    {
-      std::lock_guard lock(pending->mutex);
-      if (!pending->abandoned) {
-        pending->result = result;
-        if (result == 0) pending->player = std::move(player);
-        pending->done = true;
-        pending->finished.notify_all();
-      }
+    std::lock_guard lock(pending->mutex);
+    if (!pending->abandoned) {
+      pending->result = result;
+      pending->player = std::move(player);
     }
-    player.reset();
-  }).detach();
+    pending->done = true;
+    pending->finished.notify_all();
+  });
   std::unique_lock lock(pending->mutex);
   if (!pending->finished.wait_for(lock, kBuildLimit, [&] { return pending->done; })) {
     pending->abandoned = true;
+    lock.unlock();
+    worker.detach();
     return 3;
   }
+  lock.unlock();
+  // Nothing of the build outlives this call: the thread has only to end.
+  worker.join();
   if (pending->result == 0) *out = std::move(pending->player);
   return pending->result;
 }
