@@ -210,9 +210,10 @@ int BuildClipPlayer(const std::string& path, std::unique_ptr<ClipPlayer>* out) {
   if (wide.empty()) return 1;
   // The caller's apartment keeps COM alive for the graph once the building thread has ended.
   if (!windows::JoinComOnThisThread()) return 2;
-  // The system's parser can wait forever inside RenderFile on some damaged files. The graph is
-  // built on a thread of its own, so the caller waits a bounded time; a build that never ends
-  // stays with that thread, and so does the release of a graph that failed.
+  // The system's parser can wait forever on some damaged files, in RenderFile or in letting the
+  // failed graph go. The graph is built on a thread of its own, so the caller waits a bounded
+  // time; a build that never ends stays with that thread, and so does the release of a graph
+  // that failed.
   struct PendingBuild {
     std::mutex mutex;
     std::condition_variable finished;
