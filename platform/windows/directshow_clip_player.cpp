@@ -212,8 +212,7 @@ int BuildClipPlayer(const std::string& path, std::unique_ptr<ClipPlayer>* out) {
   if (!windows::JoinComOnThisThread()) return 2;
   // The system's parser can wait forever on some damaged files, in RenderFile or in letting the
   // failed graph go. The graph is built on a thread of its own, so the caller waits a bounded
-  // time; a build that never ends stays with that thread, and so does the release of a graph
-  // that failed.
+  // time; a build that never ends stays with that thread.
   struct PendingBuild {
     std::mutex mutex;
     std::condition_variable finished;
@@ -229,8 +228,6 @@ int BuildClipPlayer(const std::string& path, std::unique_ptr<ClipPlayer>* out) {
     if (windows::JoinComOnThisThread()) {
       player = std::make_unique<DirectShowClipPlayer>();
       result = player->Build(wide);
-      // A graph that failed is let go here, before the caller goes on.
-      if (result != 0) player.reset();
     }
     std::lock_guard lock(pending->mutex);
     if (!pending->abandoned) {
@@ -250,7 +247,9 @@ int BuildClipPlayer(const std::string& path, std::unique_ptr<ClipPlayer>* out) {
   lock.unlock();
   // Nothing of the build outlives this call: the thread has only to end.
   worker.join();
+  // A graph that failed is let go here, on the caller's thread, as a built one is later.
   if (pending->result == 0) *out = std::move(pending->player);
+  pending->player.reset();
   return pending->result;
 }
 
