@@ -53,7 +53,9 @@ windows: deps
 # the whole run (scripts/run-windows-tests); then the end-to-end test of the Windows programs,
 # driven from the Linux build.
 test-windows: windows build
-	CI=1 scripts/run-windows-tests $(WIN_BUILD) -j $(JOBS)
+	# A test program that fails is run once more: Wine's media parser can hang on a damaged clip
+	# (the player gives up after 20 s), and Wine then crashes at exit though every test passed.
+	CI=1 scripts/run-windows-tests $(WIN_BUILD) -j $(JOBS) --repeat until-pass:2
 	cd $(BUILD) && BRONTAVEL_WINDOWS_BUILD=$(abspath $(WIN_BUILD)) CI=1 ctest -L windows-end-to-end \
 	  --output-on-failure --timeout 900
 
