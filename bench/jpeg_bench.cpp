@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/jpeg_bench_ours.h"
 #include "image/dib.h"
 #include "image/picture_source.h"
 
@@ -62,27 +63,8 @@ void WritePhotoLikePpm(const fs::path& path, int width, int height) {
   out.write(reinterpret_cast<const char*>(rgb.data()), static_cast<std::streamsize>(rgb.size()));
 }
 
-std::vector<uint8_t> ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)),
-                              std::istreambuf_iterator<char>());
-}
-
-double OursSeconds(const fs::path& jpeg, int repeats) {
-  double best = 1e9;
-  PictureSource source(jpeg.string());
-  for (int i = 0; i < repeats; ++i) {
-    auto start = Clock::now();
-    if (!source.Decode("0")) {
-      std::fprintf(stderr, "our decode failed for %s\n", jpeg.c_str());
-      std::exit(1);
-    }
-    source.Release();
-    best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
-  }
-  source.Close();
-  return best;
-}
+using bench::OursSeconds;
+using bench::ReadAll;
 
 // `reused`: one output buffer, written once before timing and used by every decode; otherwise a
 // fresh buffer per decode, its allocation counted as part of the decode (as it is for ours).

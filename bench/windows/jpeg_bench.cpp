@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/jpeg_bench_ours.h"
 #include "image/picture_source.h"
 #include "tools/windows/wic_jpeg_decoder.h"
 
@@ -54,27 +55,8 @@ std::vector<Picture> ReadList(const fs::path& list) {
   return pictures;
 }
 
-std::vector<uint8_t> ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)),
-                              std::istreambuf_iterator<char>());
-}
-
-double OursSeconds(const fs::path& jpeg, int repeats) {
-  double best = 1e9;
-  PictureSource source(jpeg.string());
-  for (int i = 0; i < repeats; ++i) {
-    auto start = Clock::now();
-    if (!source.Decode("0")) {
-      std::fprintf(stderr, "our decode failed for %s\n", jpeg.string().c_str());
-      std::exit(1);
-    }
-    source.Release();
-    best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
-  }
-  source.Close();
-  return best;
-}
+using bench::OursSeconds;
+using bench::ReadAll;
 
 double WicSeconds(WicJpegDecoder& decoder, const std::vector<uint8_t>& jpeg, uint8_t* bgr,
                   int stride, int height, int repeats) {
